@@ -1,0 +1,50 @@
+// Run-time binding to the CAPI 2.0 library and the two questions asked of it: how many controllers
+// are installed, and how many B channels a controller has.
+#ifndef KESTINWANPE_CAPI_CAPI_LIBRARY_H
+#define KESTINWANPE_CAPI_CAPI_LIBRARY_H
+
+#include <windows.h>
+
+#include <stdint.h>
+
+// Entry points of CAPI2032.DLL (CAPI 2.0 for 32-bit Windows), both stdcall.
+typedef DWORD(WINAPI* CapiInstalledEntry)(void);
+typedef DWORD(WINAPI* CapiGetProfileEntry)(void* buffer, DWORD controller);
+
+// Info value meaning "CAPI not installed".
+const DWORD CapiNotInstalled = 0x1109;
+
+// The CAPI profile; only its first two little-endian words are read.
+struct CapiProfile {
+    unsigned char bytes[64];
+};
+
+// Loads CAPI2032.DLL on construction when the file can be found and releases it on destruction.
+// All bindings share one state: the library handle and the two entry points.
+class CapiLibrary {
+public:
+    CapiLibrary();
+    ~CapiLibrary();
+
+    static HMODULE Module;
+    static CapiInstalledEntry InstalledEntry;
+    static CapiGetProfileEntry GetProfileEntry;
+
+private:
+    CapiLibrary(const CapiLibrary&);
+    CapiLibrary& operator=(const CapiLibrary&);
+};
+
+// True when a library is held and its CAPI_INSTALLED reports CAPI ready.
+bool CapiInstalled();
+
+// CAPI_GET_PROFILE's info value, or CapiNotInstalled when the entry point is missing.
+DWORD CapiGetProfile(DWORD controller, CapiProfile* profile);
+
+// The number of installed controllers; false when it cannot be learned.
+bool GetControllerCount(uint32_t* count);
+
+// The B-channel count of `controller`, or 0 when it cannot be learned. Holds its own binding.
+uint32_t GetBChannelCount(uint32_t controller);
+
+#endif

@@ -1,0 +1,23 @@
+# The Windows tree: kestinwanpe.dll, the CAPI test doubles and the tests that run under wine.
+
+add_library(kestin_core STATIC
+    ${PLATFORM_FREE_SOURCES}
+    capi/capi_library.cpp
+    settings/parameters_key.cpp)
+target_include_directories(kestin_core PUBLIC ${CMAKE_SOURCE_DIR})
+target_compile_options(kestin_core PRIVATE ${DLL_COMPILE_OPTIONS})
+
+add_library(kestinwanpe SHARED
+    entry/dll_main.cpp
+    entry/kestinwanpe.def)
+target_include_directories(kestinwanpe PRIVATE ${CMAKE_SOURCE_DIR})
+target_compile_options(kestinwanpe PRIVATE ${DLL_COMPILE_OPTIONS})
+target_link_libraries(kestinwanpe PRIVATE kestin_core)
+# Only system DLLs: the compiler's own libraries go in statically. Windows NT 4.0 loads images whose
+# OS and subsystem versions say 4.0.
+target_link_options(kestinwanpe PRIVATE -static -s
+    -Wl,--major-os-version,4 -Wl,--minor-os-version,0
+    -Wl,--major-subsystem-version,4 -Wl,--minor-subsystem-version,0)
+set_target_properties(kestinwanpe PROPERTIES PREFIX "" OUTPUT_NAME kestinwanpe)
+
+add_subdirectory(tests/win32)

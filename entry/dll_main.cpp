@@ -1,0 +1,13 @@
+// The module's attach handling.
+#include <windows.h>
+
+#include "entry/module.h"
+
+HINSTANCE ModuleHandle = NULL;
+
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/)
+{
+    if (reason == DLL_PROCESS_ATTACH)
+        ModuleHandle = instance;
+    return TRUE;
+}

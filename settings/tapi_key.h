@@ -1,0 +1,33 @@
+// The adapter's entry under the platform's TAPI device list: its key path and its address list.
+//
+// Key path: "SOFTWARE\Microsoft\Tapi Devices\" followed by the adapter's service name (the component
+// before the last one of the parameters key path) without its trailing decimal digits, so that
+// "...\Services\IsdnWan3\Parameters" gives "SOFTWARE\Microsoft\Tapi Devices\IsdnWan".
+// Address list (REG_MULTI_SZ): one line "<number> <i> 0" for each end point i = 1..n, each followed
+// by a NUL, then the closing NUL.
+#ifndef KESTINWANPE_SETTINGS_TAPI_KEY_H
+#define KESTINWANPE_SETTINGS_TAPI_KEY_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+extern const char TapiDevicesKeyPrefix[];  // "SOFTWARE\Microsoft\Tapi Devices\"
+
+// A heap buffer owned by its holder; `bytes` is null when nothing was built.
+struct ByteString {
+    char* bytes;
+    size_t length;
+};
+
+void FreeByteString(ByteString* text);
+
+// Builds the TAPI device key path (NUL-terminated, length without the NUL). Fails, building nothing,
+// when the key path names no service or the service name is nothing but digits, since the path would
+// then be the shared TAPI device list itself; and when memory runs out.
+bool DeriveTapiDeviceKey(const char* keyPath, ByteString* path);
+
+// Builds the address list for `endpoints` end points of the line `number` (`numberLength` bytes, no
+// NUL among them). Fails only when the list cannot be held in memory.
+bool BuildTapiAddressList(const char* number, size_t numberLength, uint32_t endpoints, ByteString* list);
+
+#endif
