@@ -31,7 +31,11 @@ bool DeriveTapiDeviceKey(const char* keyPath, ByteString* path)
     path->bytes = NULL;
     path->length = 0;
 
-    const char* lastComponent = LastBackslashBefore(keyPath, keyPath + strlen(keyPath));
+    // "A\B\" names the same key as "A\B".
+    const char* end = keyPath + strlen(keyPath);
+    while (end > keyPath && end[-1] == '\\')
+        --end;
+    const char* lastComponent = LastBackslashBefore(keyPath, end);
     if (lastComponent == NULL)
         return false;
     const char* serviceStart = LastBackslashBefore(keyPath, lastComponent);

@@ -21,7 +21,8 @@ struct ByteString {
 
 void FreeByteString(ByteString* text);
 
-// Builds the TAPI device key path (NUL-terminated, length without the NUL). Fails, building nothing,
+// Builds the TAPI device key path (NUL-terminated, length without the NUL); trailing backslashes of the
+// key path are ignored, as the registry ignores them. Fails, building nothing,
 // when the key path names no service or the service name is nothing but digits, since the path would
 // then be the shared TAPI device list itself; and when memory runs out.
 bool DeriveTapiDeviceKey(const char* keyPath, ByteString* path);

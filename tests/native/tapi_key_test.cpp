@@ -23,6 +23,7 @@ TEST(DeriveTapiDeviceKey, NamesTheServiceWithoutTrailingDigits)
         {"SYSTEM\\CurrentControlSet\\Services\\IsdnWan\\Parameters", true, "SOFTWARE\\Microsoft\\Tapi Devices\\IsdnWan"},
         {"Services\\Isdn2Wan12\\Parameters", true, "SOFTWARE\\Microsoft\\Tapi Devices\\Isdn2Wan"},
         {"A\\B\\C\\Svc007\\Parameters", true, "SOFTWARE\\Microsoft\\Tapi Devices\\Svc"},
+        {"Services\\IsdnWan3\\Parameters\\\\", true, "SOFTWARE\\Microsoft\\Tapi Devices\\IsdnWan"},
         {"Services\\" + longService + "42\\Parameters", true, "SOFTWARE\\Microsoft\\Tapi Devices\\" + longService},
         // No service name, or one that would leave only the shared device list: nothing is derived.
         {"Parameters", false, ""},

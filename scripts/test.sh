@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds both trees and runs every test in one ctest run, on a private X
+# display (the dialog tests never touch the desktop you work on).
+set -eu
+cd "$(dirname "$0")/.."
+if [ -z "${KESTIN_IN_XVFB:-}" ]; then
+    bash scripts/setup.sh
+    exec env KESTIN_IN_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+fi
+
+bash scripts/build.sh
+# One run over both trees, so that one summary closes it.
+printf 'subdirs("native")\nsubdirs("win32")\n' > build/CTestTestfile.cmake
+status=0
+(cd build && ctest -j2 --output-on-failure "$@") || status=$?
+for prefix in build/win32/wine-prefix build/win32/wine-prefix-without-capi; do
+    [ -d "$prefix" ] && WINEPREFIX="$PWD/$prefix" wineserver -k 2>/dev/null || true
+done
+exit $status

@@ -1,0 +1,88 @@
+// A CAPI2032.DLL for tests: CAPI_INSTALLED and CAPI_GET_PROFILE answer from a CapiDoubleState.
+#include <windows.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "capi_double_state.h"
+
+namespace {
+
+CapiDoubleState* FindState()
+{
+    char text[32];
+    const DWORD length = GetEnvironmentVariableA(CAPI_DOUBLE_STATE_VARIABLE, text, sizeof text);
+    if (length > 0 && length < sizeof text)
+        return reinterpret_cast<CapiDoubleState*>(static_cast<uintptr_t>(strtoul(text, NULL, 16)));
+
+    static CapiDoubleState standalone;
+    standalone.controllerCount = 0;
+    char channels[1024];
+    const DWORD listed = GetEnvironmentVariableA(CAPI_DOUBLE_CHANNELS_VARIABLE, channels, sizeof channels);
+    const char* next = listed > 0 && listed < sizeof channels ? channels : "2";
+    while (*next != '\0' && standalone.controllerCount < CapiDoubleMaxControllers) {
+        char* end;
+        const unsigned long count = strtoul(next, &end, 10);
+        if (end == next)
+            break;
+        standalone.bChannels[++standalone.controllerCount] = static_cast<uint16_t>(count);
+        next = *end == ',' ? end + 1 : end;
+    }
+    return &standalone;
+}
+
+void Record(CapiDoubleState* state, const char* event)
+{
+    const size_t used = strlen(state->log);
+    snprintf(state->log + used, sizeof state->log - used, "%s%s", used ? " " : "", event);
+}
+
+}  // namespace
+
+extern "C" DWORD WINAPI CAPI_INSTALLED(void)
+{
+    CapiDoubleState* state = FindState();
+    ++state->installedCalls;
+    Record(state, "installed");
+    return state->installedResult;
+}
+
+#ifndef CAPI_DOUBLE_WITHOUT_PROFILE
+extern "C" DWORD WINAPI CAPI_GET_PROFILE(void* buffer, DWORD controller)
+{
+    CapiDoubleState* state = FindState();
+    ++state->profileCalls;
+    char event[32];
+    snprintf(event, sizeof event, "profile(%lu)", static_cast<unsigned long>(controller));
+    Record(state, event);
+    if (state->profileResult != 0)
+        return state->profileResult;
+    if (controller > state->controllerCount)
+        return CapiIllegalController;
+
+    unsigned char profile[64] = {0};
+    profile[0] = static_cast<unsigned char>(state->controllerCount);
+    profile[1] = static_cast<unsigned char>(state->controllerCount >> 8);
+    if (controller > 0) {
+        profile[2] = static_cast<unsigned char>(state->bChannels[controller]);
+        profile[3] = static_cast<unsigned char>(state->bChannels[controller] >> 8);
+    }
+    memcpy(buffer, profile, sizeof profile);
+    return 0;
+}
+#endif
+
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID)
+{
+    if (reason == DLL_PROCESS_ATTACH) {
+        CapiDoubleState* state = FindState();
+        ++state->attaches;
+        Record(state, "attach");
+    } else if (reason == DLL_PROCESS_DETACH) {
+        CapiDoubleState* state = FindState();
+        ++state->detaches;
+        Record(state, "detach");
+    }
+    return TRUE;
+}

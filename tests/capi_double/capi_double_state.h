@@ -1,0 +1,30 @@
+// What the CAPI2032.DLL test double answers and what it has seen. A test keeps one of these in its own
+// memory and names its address in the environment variable below; the double reads it on every call,
+// so answers and counts survive the double being unloaded and loaded again.
+#ifndef KESTINWANPE_TESTS_CAPI_DOUBLE_STATE_H
+#define KESTINWANPE_TESTS_CAPI_DOUBLE_STATE_H
+
+#include <stdint.h>
+
+#define CAPI_DOUBLE_STATE_VARIABLE "KESTIN_CAPI_DOUBLE_STATE"
+// Without a state, the double answers the controllers listed here as B-channel counts, e.g. "2,30".
+#define CAPI_DOUBLE_CHANNELS_VARIABLE "KESTIN_CAPI_CHANNELS"
+
+const uint32_t CapiDoubleMaxControllers = 65535;
+const uint32_t CapiIllegalController = 0x2002;
+
+struct CapiDoubleState {
+    // Answers.
+    uint32_t installedResult;             // CAPI_INSTALLED's return value
+    uint32_t profileResult;               // CAPI_GET_PROFILE's return value when not 0
+    uint32_t controllerCount;             // profile word 0
+    uint16_t bChannels[CapiDoubleMaxControllers + 1];  // profile word 1, by controller number
+    // What was seen.
+    uint32_t installedCalls;
+    uint32_t profileCalls;
+    uint32_t attaches;
+    uint32_t detaches;
+    char log[8192];  // events separated by spaces: attach, detach, installed, profile(<controller>)
+};
+
+#endif

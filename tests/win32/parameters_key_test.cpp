@@ -1,0 +1,236 @@
+// Loading and saving the parameters key on the real registry, with the CAPI test double answering.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include "settings/adapter_settings.h"
+#include "settings/parameters_key.h"
+#include "test_support.h"
+
+namespace {
+
+const std::string ServicesKey = "SYSTEM\\CurrentControlSet\\Services\\";
+const std::string TapiDevicesKey = "SOFTWARE\\Microsoft\\Tapi Devices\\";
+
+std::string Multi(const char* bytes, size_t length) { return std::string(bytes, length); }
+
+// One adapter service per test process: "Kw<tag>3", whose TAPI device key is "Kw<tag>".
+class ParametersKey : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        service = "Kw" + ProcessTag();
+        keyPath = ServicesKey + service + "3\\Parameters";
+        tapiKey = TapiDevicesKey + service;
+        DeleteKeyTree(ServicesKey + service + "3");
+        DeleteKeyTree(tapiKey);
+        ClearMsnSlots(&AdapterSettings);
+        AdapterSettings.ControllerCount = 1;
+        AdapterSettings.ControllerNumber = 1;
+    }
+    void TearDown() override
+    {
+        DeleteKeyTree(ServicesKey + service + "3");
+        DeleteKeyTree(tapiKey);
+    }
+    void SetSlots(const char* out1, const char* in1, const char* out2, const char* in2)
+    {
+        const char* texts[] = {out1, in1, out2, in2};
+        for (size_t i = 0; i < MsnSlotCount; ++i)
+            strcpy(AdapterSettings.MsnSlots[i], texts[i]);
+    }
+    std::string Slot(MsnSlotIndex index) const { return AdapterSettings.MsnSlots[index]; }
+
+    CapiDoubleControl capi;
+    std::string service, keyPath, tapiKey;
+};
+
+struct LoadCase {
+    const char* name;
+    ValueMap stored;
+    uint32_t numberBefore;
+    bool loaded;
+    uint32_t number;
+    const char* slots[4];
+};
+
+TEST_F(ParametersKey, LoadReadsControllerNumberAndMsns)
+{
+    const LoadCase cases[] = {
+        {"traced call", {{"CntrlNr", Dword(2)}, {"MSNs", Text(REG_MULTI_SZ, Multi("111;222\0" "333\0\0", 13))}},
+         1, true, 2, {"111", "222", "333", "333"}},
+        {"empty key", {}, 1, false, 1, {"", "", "", ""}},
+        {"CntrlNr 0 keeps the current number", {{"CntrlNr", Dword(0)}}, 5, false, 5, {"", "", "", ""}},
+        {"CntrlNr has no upper bound", {{"CntrlNr", Dword(12)}}, 1, false, 12, {"", "", "", ""}},
+        {"CntrlNr 0xFFFFFFFF", {{"CntrlNr", Dword(0xFFFFFFFF)}}, 1, false, 0xFFFFFFFF, {"", "", "", ""}},
+        {"CntrlNr as a string is ignored", {{"CntrlNr", Sz("2")}}, 1, false, 1, {"", "", "", ""}},
+        {"CntrlNr of two bytes is absent", {{"CntrlNr", Text(REG_DWORD, Multi("\x02\x00", 2))}}, 1, false, 1,
+         {"", "", "", ""}},
+        {"CntrlNr of no bytes is absent", {{"CntrlNr", Text(REG_DWORD, "")}}, 3, false, 3, {"", "", "", ""}},
+        {"MSNs as REG_SZ is ignored", {{"MSNs", Sz("123")}}, 1, false, 1, {"", "", "", ""}},
+        {"MSNs as REG_BINARY is ignored", {{"MSNs", Text(REG_BINARY, Multi("123\0\0", 5))}}, 1, false, 1,
+         {"", "", "", ""}},
+        {"empty MSNs list is found", {{"MSNs", Text(REG_MULTI_SZ, "")}}, 1, true, 1, {"", "", "", ""}},
+        {"MSNs only a NUL", {{"MSNs", Text(REG_MULTI_SZ, Multi("\0", 1))}}, 1, true, 1, {"", "", "", ""}},
+    };
+    for (const LoadCase& c : cases) {
+        DeleteKeyTree(ServicesKey + service + "3");
+        ASSERT_TRUE(CreateKeyPath(keyPath));
+        WriteValues(keyPath, c.stored);
+        ClearMsnSlots(&AdapterSettings);
+        AdapterSettings.ControllerNumber = c.numberBefore;
+        EXPECT_EQ(LoadParameters(keyPath.c_str()), c.loaded) << c.name;
+        EXPECT_EQ(AdapterSettings.ControllerNumber, c.number) << c.name;
+        EXPECT_EQ(Slot(OutgoingMsn1), c.slots[0]) << c.name;
+        EXPECT_EQ(Slot(IncomingMsn1), c.slots[1]) << c.name;
+        EXPECT_EQ(Slot(OutgoingMsn2), c.slots[2]) << c.name;
+        EXPECT_EQ(Slot(IncomingMsn2), c.slots[3]) << c.name;
+        EXPECT_EQ(AdapterSettings.ControllerCount, 1u) << c.name;
+    }
+}
+
+TEST_F(ParametersKey, LoadWithoutTheKeyChangesNothing)
+{
+    AdapterSettings.ControllerNumber = 4;
+    EXPECT_FALSE(LoadParameters(keyPath.c_str()));
+    EXPECT_EQ(AdapterSettings.ControllerNumber, 4u);
+    EXPECT_EQ(Slot(OutgoingMsn1), "");
+    EXPECT_FALSE(KeyExists(keyPath));
+}
+
+struct SaveCase {
+    const char* name;
+    std::vector<uint16_t> controllers;  // B channels per controller; empty: CAPI not ready
+    ValueMap stored;
+    uint32_t number;
+    const char* slots[4];
+    bool saved;
+    ValueMap expected;      // the whole parameters key afterwards
+    ValueMap expectedTapi;  // the whole TAPI device key afterwards; empty: no key
+};
+
+std::string AddressList(const std::string& number, int endpoints)
+{
+    std::string list;
+    for (int i = 1; i <= endpoints; ++i)
+        list += number + " " + std::to_string(i) + " 0" + std::string(1, '\0');
+    return list + std::string(1, '\0');
+}
+
+TEST_F(ParametersKey, SaveWritesTheStoredForm)
+{
+    const StoredValue isdn = Text(REG_SZ, Multi("ISDN\0", 5));
+    const std::string number20 = "49301234567890123456";
+    const SaveCase cases[] = {
+        {"traced call", {2, 2}, {{"CntrlNr", Dword(2)}}, 2, {"111", "", "333", "333"}, true,
+         {{"CntrlNr", Dword(2)}, {"MSNs", Text(REG_MULTI_SZ, Multi("111;\0" "333\0\0", 10))}}, {}},
+        {"controller 1 without CntrlNr stays without", {2}, {}, 1, {"123", "123", "", ""}, true,
+         {{"MSNs", Text(REG_MULTI_SZ, Multi("123\0\0", 5))}}, {}},
+        {"controller 2 gains CntrlNr", {2, 2}, {}, 2, {"", "", "", ""}, true,
+         {{"CntrlNr", Dword(2)}, {"MSNs", Text(REG_MULTI_SZ, Multi("\0", 1))}}, {}},
+        {"CntrlNr of any type becomes a REG_DWORD", {2}, {{"CntrlNr", Sz("7")}}, 1, {"1", "2", "3", "4"}, true,
+         {{"CntrlNr", Dword(1)}, {"MSNs", Text(REG_MULTI_SZ, Multi("1;2\0" "3;4\0\0", 9))}}, {}},
+        {"basic rate rewrites WanEndPoints to 2", {2}, {{"WanEndPoints", Dword(30)}}, 1, {"", "", "", ""}, true,
+         {{"WanEndPoints", Dword(2)}, {"MSNs", Text(REG_MULTI_SZ, Multi("\0", 1))}}, {}},
+        {"basic rate with a string WanEndPoints", {2}, {{"WanEndPoints", Sz("x")}}, 1, {"", "", "", ""}, true,
+         {{"WanEndPoints", Dword(2)}, {"MSNs", Text(REG_MULTI_SZ, Multi("\0", 1))}}, {}},
+        {"slots are filtered before storing", {2}, {}, 1, {"12 34", "abc", "+49-30", "5M"}, true,
+         {{"MSNs", Text(REG_MULTI_SZ, Multi("1234;\0" "+4930;5M\0\0", 16))}}, {}},
+        {"primary rate deletes MSNs and sets WanEndPoints", {30},
+         {{"MSNs", Text(REG_MULTI_SZ, Multi("1\0\0", 3))}}, 1, {"1", "1", "", ""}, true,
+         {{"WanEndPoints", Dword(30)}}, {}},
+        {"primary rate with a network number", {2, 30},
+         {{"CntrlNr", Dword(2)}, {"NetworkNumber", Sz("5551234")}}, 2, {"", "", "", ""}, true,
+         {{"CntrlNr", Dword(2)}, {"NetworkNumber", Sz("5551234")}, {"WanEndPoints", Dword(30)}},
+         {{"Address", Text(REG_MULTI_SZ, AddressList("5551234", 30))}, {"Media Type", isdn}}},
+        {"30 end points of a 20-digit number", {30}, {{"NetworkNumber", Sz(number20)}}, 1, {"", "", "", ""}, true,
+         {{"NetworkNumber", Sz(number20)}, {"WanEndPoints", Dword(30)}},
+         {{"Address", Text(REG_MULTI_SZ, AddressList(number20, 30))}, {"Media Type", isdn}}},
+        {"basic rate with a network number", {2}, {{"NetworkNumber", Sz("5551234")}}, 1, {"9", "9", "", ""}, true,
+         {{"NetworkNumber", Sz("5551234")}, {"MSNs", Text(REG_MULTI_SZ, Multi("9\0\0", 3))}},
+         {{"Address", Text(REG_MULTI_SZ, Multi("5551234 1 0\0" "5551234 2 0\0\0", 25))}, {"Media Type", isdn}}},
+        {"CAPI not ready counts 2 end points", {}, {{"NetworkNumber", Sz("1")}, {"WanEndPoints", Dword(30)}}, 1,
+         {"", "", "", ""}, true,
+         {{"NetworkNumber", Sz("1")}, {"WanEndPoints", Dword(2)}, {"MSNs", Text(REG_MULTI_SZ, Multi("\0", 1))}},
+         {{"Address", Text(REG_MULTI_SZ, AddressList("1", 2))}, {"Media Type", isdn}}},
+        {"empty network number", {2}, {{"NetworkNumber", Sz("")}}, 1, {"", "", "", ""}, true,
+         {{"NetworkNumber", Sz("")}, {"MSNs", Text(REG_MULTI_SZ, Multi("\0", 1))}}, {}},
+        {"network number of another type", {2}, {{"NetworkNumber", Dword(5551234)}}, 1, {"", "", "", ""}, true,
+         {{"NetworkNumber", Dword(5551234)}, {"MSNs", Text(REG_MULTI_SZ, Multi("\0", 1))}}, {}},
+        {"network number of no bytes", {2}, {{"NetworkNumber", Text(REG_SZ, "")}}, 1, {"", "", "", ""}, true,
+         {{"NetworkNumber", Text(REG_SZ, "")}, {"MSNs", Text(REG_MULTI_SZ, Multi("\0", 1))}}, {}},
+    };
+    for (const SaveCase& c : cases) {
+        DeleteKeyTree(ServicesKey + service + "3");
+        DeleteKeyTree(tapiKey);
+        ASSERT_TRUE(CreateKeyPath(keyPath));
+        WriteValues(keyPath, c.stored);
+        if (c.controllers.empty()) {
+            capi.State().installedResult = 0x1009;
+        } else {
+            capi.State().installedResult = 0;
+            capi.SetControllers(c.controllers);
+        }
+        SetSlots(c.slots[0], c.slots[1], c.slots[2], c.slots[3]);
+        AdapterSettings.ControllerNumber = c.number;
+
+        EXPECT_EQ(SaveParameters(keyPath.c_str()), c.saved) << c.name;
+        EXPECT_EQ(ReadValues(keyPath), c.expected) << c.name;
+        EXPECT_EQ(ReadValues(tapiKey), c.expectedTapi) << c.name;
+        EXPECT_EQ(KeyExists(tapiKey), !c.expectedTapi.empty()) << c.name;
+    }
+}
+
+TEST_F(ParametersKey, NetworkNumberWithoutItsNulEndsAtItsStoredSize)
+{
+    ASSERT_TRUE(CreateKeyPath(keyPath));
+    HKEY key;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    // Stored through the wide API so that exactly these bytes, without a terminator, are kept.
+    const wchar_t number[] = {L'5', L'5', L'5'};
+    RegSetValueExW(key, L"NetworkNumber", 0, REG_SZ, reinterpret_cast<const BYTE*>(number), sizeof number);
+    RegCloseKey(key);
+
+    EXPECT_TRUE(SaveParameters(keyPath.c_str()));
+    EXPECT_EQ(ReadValues(tapiKey)["Address"], Text(REG_MULTI_SZ, AddressList("555", 2)));
+}
+
+TEST_F(ParametersKey, SaveWithoutTheKeyWritesNothing)
+{
+    AdapterSettings.ControllerNumber = 2;
+    SetSlots("1", "1", "", "");
+    const ValueMap tapiBefore = SnapshotTree("SOFTWARE\\Microsoft\\Tapi Devices");
+    EXPECT_FALSE(SaveParameters(keyPath.c_str()));
+    EXPECT_FALSE(KeyExists(keyPath));
+    EXPECT_FALSE(KeyExists(ServicesKey + service + "3"));
+    EXPECT_EQ(SnapshotTree("SOFTWARE\\Microsoft\\Tapi Devices"), tapiBefore);
+}
+
+struct TapiPathCase {
+    std::string serviceKey;  // under Services, the parameters key is "<serviceKey>\Parameters"
+    std::string tapiName;    // the expected TAPI device key name; empty: no entry
+};
+
+TEST_F(ParametersKey, TapiDeviceKeyIsNamedAfterTheService)
+{
+    const std::string tag = ProcessTag();
+    const TapiPathCase cases[] = {
+        {"Kw" + tag + "Isdn12", "Kw" + tag + "Isdn"},
+        {"Kw" + tag + "Plain", "Kw" + tag + "Plain"},
+        {"Kw" + tag + "4Mid7x", "Kw" + tag + "4Mid7x"},
+        {"Kw" + tag + "Nested\\In" + tag + "9", "In" + tag},
+    };
+    for (const TapiPathCase& c : cases) {
+        const std::string parameters = ServicesKey + c.serviceKey + "\\Parameters";
+        ASSERT_TRUE(CreateKeyPath(parameters));
+        WriteValues(parameters, {{"NetworkNumber", Sz("42")}});
+        DeleteKeyTree(TapiDevicesKey + c.tapiName);
+        EXPECT_TRUE(SaveParameters(parameters.c_str())) << c.serviceKey;
+        EXPECT_EQ(ReadValues(TapiDevicesKey + c.tapiName)["Address"], Text(REG_MULTI_SZ, AddressList("42", 2)))
+            << c.serviceKey;
+        DeleteKeyTree(TapiDevicesKey + c.tapiName);
+        DeleteKeyTree(ServicesKey + c.serviceKey.substr(0, c.serviceKey.find('\\')));
+    }
+}
+
+}  // namespace

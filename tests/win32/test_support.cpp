@@ -1,0 +1,265 @@
+// Helpers of the tests that run under wine.
+#include "test_support.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <ostream>
+
+CapiDoubleControl::CapiDoubleControl() : state_(new CapiDoubleState())
+{
+    char address[32];
+    snprintf(address, sizeof address, "%lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(state_)));
+    SetEnvironmentVariableA(CAPI_DOUBLE_STATE_VARIABLE, address);
+    SetControllers({2});
+}
+
+CapiDoubleControl::~CapiDoubleControl()
+{
+    SetEnvironmentVariableA(CAPI_DOUBLE_STATE_VARIABLE, NULL);
+    delete state_;
+}
+
+void CapiDoubleControl::SetControllers(const std::vector<uint16_t>& bChannels)
+{
+    state_->controllerCount = static_cast<uint32_t>(bChannels.size());
+    for (size_t i = 0; i < bChannels.size(); ++i)
+        state_->bChannels[i + 1] = bChannels[i];
+}
+
+std::string CapiDoubleControl::TakeLog()
+{
+    std::string log = state_->log;
+    state_->log[0] = '\0';
+    return log;
+}
+
+bool CapiLibraryLoaded()
+{
+    return GetModuleHandleA("CAPI2032.DLL") != NULL;
+}
+
+std::string ExecutableDirectory()
+{
+    char path[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(NULL, path, sizeof path);
+    std::string directory(path, length);
+    return directory.substr(0, directory.find_last_of('\\'));
+}
+
+bool operator==(const StoredValue& a, const StoredValue& b)
+{
+    return a.type == b.type && a.bytes == b.bytes;
+}
+
+std::ostream& operator<<(std::ostream& out, const StoredValue& value)
+{
+    out << "type " << value.type << ", " << value.bytes.size() << " bytes '";
+    for (unsigned char c : value.bytes) {
+        if (c >= 0x20 && c < 0x7f) {
+            out << c;
+        } else {
+            char escaped[8];
+            snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            out << escaped;
+        }
+    }
+    return out << "'";
+}
+
+StoredValue Dword(DWORD value)
+{
+    return StoredValue{REG_DWORD, std::string(reinterpret_cast<const char*>(&value), sizeof value)};
+}
+
+StoredValue Text(DWORD type, const std::string& bytes)
+{
+    return StoredValue{type, bytes};
+}
+
+StoredValue Sz(const std::string& text)
+{
+    return StoredValue{REG_SZ, text + std::string(1, '\0')};
+}
+
+bool CreateKeyPath(const std::string& path)
+{
+    HKEY key;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, NULL, 0, KEY_ALL_ACCESS, NULL, &key, NULL) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+void WriteValues(const std::string& path, const ValueMap& values)
+{
+    HKEY key;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, NULL, 0, KEY_ALL_ACCESS, NULL, &key, NULL) != ERROR_SUCCESS)
+        return;
+    for (const auto& value : values) {
+        RegSetValueExA(key, value.first.c_str(), 0, value.second.type,
+                       reinterpret_cast<const BYTE*>(value.second.bytes.data()),
+                       static_cast<DWORD>(value.second.bytes.size()));
+    }
+    RegCloseKey(key);
+}
+
+namespace {
+
+void DeleteSubtree(HKEY parent, const char* name)
+{
+    HKEY key;
+    if (RegOpenKeyExA(parent, name, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+        return;
+    char child[256];
+    DWORD length = sizeof child;
+    while (RegEnumKeyExA(key, 0, child, &length, NULL, NULL, NULL, NULL) == ERROR_SUCCESS) {
+        DeleteSubtree(key, child);
+        length = sizeof child;
+    }
+    RegCloseKey(key);
+    RegDeleteKeyA(parent, name);
+}
+
+ValueMap ReadOpenKey(HKEY key)
+{
+    ValueMap values;
+    for (DWORD index = 0;; ++index) {
+        char name[16384];
+        DWORD nameLength = sizeof name;
+        DWORD type = 0;
+        DWORD size = 0;
+        if (RegEnumValueA(key, index, name, &nameLength, NULL, &type, NULL, &size) != ERROR_SUCCESS)
+            break;
+        std::string data(size, '\0');
+        DWORD filled = size;
+        RegQueryValueExA(key, name, NULL, &type, reinterpret_cast<BYTE*>(&data[0]), &filled);
+        data.resize(filled);
+        values[name] = StoredValue{type, data};
+    }
+    return values;
+}
+
+void SnapshotInto(HKEY key, const std::string& prefix, ValueMap* snapshot)
+{
+    const ValueMap values = ReadOpenKey(key);
+    if (values.empty())
+        (*snapshot)[prefix + "\\"] = StoredValue{REG_NONE, ""};
+    for (const auto& value : values)
+        (*snapshot)[prefix + "\\:" + value.first] = value.second;
+    char child[256];
+    for (DWORD index = 0;; ++index) {
+        DWORD length = sizeof child;
+        if (RegEnumKeyExA(key, index, child, &length, NULL, NULL, NULL, NULL) != ERROR_SUCCESS)
+            break;
+        HKEY sub;
+        if (RegOpenKeyExA(key, child, 0, KEY_READ, &sub) == ERROR_SUCCESS) {
+            SnapshotInto(sub, prefix + "\\" + child, snapshot);
+            RegCloseKey(sub);
+        }
+    }
+}
+
+}  // namespace
+
+void DeleteKeyTree(const std::string& path)
+{
+    DeleteSubtree(HKEY_LOCAL_MACHINE, path.c_str());
+}
+
+bool KeyExists(const std::string& path)
+{
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+ValueMap ReadValues(const std::string& path)
+{
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return ValueMap();
+    ValueMap values = ReadOpenKey(key);
+    RegCloseKey(key);
+    return values;
+}
+
+ValueMap SnapshotTree(const std::string& path)
+{
+    ValueMap snapshot;
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return snapshot;
+    SnapshotInto(key, "", &snapshot);
+    RegCloseKey(key);
+    return snapshot;
+}
+
+std::string ProcessTag()
+{
+    std::string tag;
+    for (DWORD id = GetCurrentProcessId(); id != 0; id /= 16)
+        tag += static_cast<char>('a' + id % 16);
+    return tag;
+}
+
+MessageBoxWatcher::MessageBoxWatcher() : stop_(false)
+{
+    InitializeCriticalSection(&lock_);
+    thread_ = std::thread(&MessageBoxWatcher::Run, this);
+}
+
+MessageBoxWatcher::~MessageBoxWatcher()
+{
+    stop_ = true;
+    thread_.join();
+    DeleteCriticalSection(&lock_);
+}
+
+std::vector<std::string> MessageBoxWatcher::Texts()
+{
+    EnterCriticalSection(&lock_);
+    std::vector<std::string> texts = texts_;
+    LeaveCriticalSection(&lock_);
+    return texts;
+}
+
+namespace {
+
+BOOL CALLBACK CollectStaticText(HWND child, LPARAM collected)
+{
+    char className[32];
+    GetClassNameA(child, className, sizeof className);
+    if (lstrcmpiA(className, "Static") == 0) {
+        char text[1024];
+        const int length = GetWindowTextA(child, text, sizeof text);
+        if (length > 0)
+            *reinterpret_cast<std::string*>(collected) += std::string(text, length);
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+void MessageBoxWatcher::Run()
+{
+    // Only window lookups and messages here: the box may be up while the loader lock is held.
+    while (!stop_) {
+        HWND box = FindWindowA("#32770", "GetLastError");
+        if (box == NULL) {
+            Sleep(20);
+            continue;
+        }
+        std::string text;
+        EnumChildWindows(box, CollectStaticText, reinterpret_cast<LPARAM>(&text));
+        EnterCriticalSection(&lock_);
+        texts_.push_back(text);
+        LeaveCriticalSection(&lock_);
+        SendMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+        while (IsWindow(box) && !stop_)
+            Sleep(10);
+    }
+}

@@ -1,0 +1,76 @@
+// Helpers of the tests that run under wine: the CAPI test double's controls, registry seeding and
+// snapshots on the real registry, and a watcher that answers the "GetLastError" message box.
+#ifndef KESTINWANPE_TESTS_WIN32_TEST_SUPPORT_H
+#define KESTINWANPE_TESTS_WIN32_TEST_SUPPORT_H
+
+#include <windows.h>
+
+#include <atomic>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../capi_double/capi_double_state.h"
+
+// Gives the CAPI2032.DLL test double its answers for the life of the object (all controllers answer,
+// CAPI ready). Set the environment before the double is first loaded.
+class CapiDoubleControl {
+public:
+    CapiDoubleControl();
+    ~CapiDoubleControl();
+    void SetControllers(const std::vector<uint16_t>& bChannels);
+    std::string TakeLog();  // the events seen since the last call
+    CapiDoubleState& State() { return *state_; }
+
+private:
+    CapiDoubleState* state_;
+};
+
+bool CapiLibraryLoaded();
+std::string ExecutableDirectory();
+
+// A registry value as stored: its type and exact bytes.
+struct StoredValue {
+    DWORD type;
+    std::string bytes;
+};
+bool operator==(const StoredValue& a, const StoredValue& b);
+std::ostream& operator<<(std::ostream& out, const StoredValue& value);
+
+typedef std::map<std::string, StoredValue> ValueMap;
+
+StoredValue Dword(DWORD value);
+StoredValue Text(DWORD type, const std::string& bytes);  // bytes as given, no NUL added
+StoredValue Sz(const std::string& text);                  // REG_SZ with its NUL
+
+// Paths are relative to HKEY_LOCAL_MACHINE.
+bool CreateKeyPath(const std::string& path);
+void WriteValues(const std::string& path, const ValueMap& values);
+void DeleteKeyTree(const std::string& path);
+bool KeyExists(const std::string& path);
+ValueMap ReadValues(const std::string& path);  // empty when the key is missing
+
+// Every value under a key, recursively, named "<subkey path>\\:<value name>"; keys without values appear
+// as "<subkey path>\\" with type REG_NONE, so that created keys show too.
+ValueMap SnapshotTree(const std::string& path);
+
+// A name no other test process uses at the same time: letters only, from the process id.
+std::string ProcessTag();
+
+// Answers every message box captioned "GetLastError" that appears while it runs, keeping its text.
+class MessageBoxWatcher {
+public:
+    MessageBoxWatcher();
+    ~MessageBoxWatcher();
+    std::vector<std::string> Texts();
+
+private:
+    void Run();
+    std::atomic<bool> stop_;
+    std::thread thread_;
+    CRITICAL_SECTION lock_;
+    std::vector<std::string> texts_;
+};
+
+#endif
