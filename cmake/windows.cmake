@@ -1,16 +1,22 @@
 # The Windows tree: kestinwanpe.dll, the CAPI test doubles and the tests that run under wine.
+enable_language(RC)
 
 add_library(kestin_core STATIC
     ${PLATFORM_FREE_SOURCES}
     capi/capi_library.cpp
+    dialog/logo.cpp
+    dialog/msn_dialog.cpp
+    entry/module.cpp
     settings/parameters_key.cpp)
 target_include_directories(kestin_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(kestin_core PRIVATE ${DLL_COMPILE_OPTIONS})
 
 add_library(kestinwanpe SHARED
     entry/dll_main.cpp
-    entry/kestinwanpe.def)
-target_include_directories(kestinwanpe PRIVATE ${CMAKE_SOURCE_DIR})
+    entry/kestinwanpe.def
+    resources/kestinwanpe.rc)
+target_include_directories(kestinwanpe PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/resources)
+set_source_files_properties(resources/kestinwanpe.rc PROPERTIES OBJECT_DEPENDS ${CMAKE_SOURCE_DIR}/resources/logo.bmp)
 target_compile_options(kestinwanpe PRIVATE ${DLL_COMPILE_OPTIONS})
 target_link_libraries(kestinwanpe PRIVATE kestin_core)
 # Only system DLLs: the compiler's own libraries go in statically. Windows NT 4.0 loads images whose

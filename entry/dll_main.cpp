@@ -3,8 +3,6 @@
 
 #include "entry/module.h"
 
-HINSTANCE ModuleHandle = NULL;
-
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/)
 {
     if (reason == DLL_PROCESS_ATTACH)

@@ -1,0 +1,252 @@
+// The MSN properties dialog procedure: initialisation, painting, and the commands of its controls.
+#include "dialog/msn_dialog.h"
+
+#include <stdarg.h>
+#include <stdio.h>
+
+#include "capi/capi_library.h"
+#include "entry/module.h"
+#include "resources/resource_ids.h"
+#include "settings/adapter_settings.h"
+
+namespace {
+
+const char DialogCaption[] = "Kestin NDIS WAN CAPI Driver Properties";
+#define CHANNEL_LABEL_PREFIX "B channel "
+const char Channel1Label[] = CHANNEL_LABEL_PREFIX "&1";
+const char Channel2Label[] = CHANNEL_LABEL_PREFIX "&2";
+const char BuildTextFormat[] = "Build: %s";
+const char BuildVersion[] = "02.03.00";
+const char MsnGroupText[] = "Multiple Subscriber Number (MSN)";
+const char OutgoingHeaderText[] = "Outgoing MSN";
+const char IncomingHeaderText[] = "Incoming MSN";
+const char ControllerLabelText[] = "ISDN-Controller &Number:";
+const char OkText[] = "&OK";
+const char CancelText[] = "&Cancel";
+
+const char ControllerMissingHint[] =
+    "The specified ISDN-Controller does not exist.\nPlease select an ISDN-Controller from the list.";
+const char ControllerHint[] =
+    "Specify the number of the ISDN-Controller to be used. If you work with the Kestin ISDN-Controller Lumen, "
+    "enter the number of the S0 port (see manual).";
+const char PrimaryRateControllerHint[] =
+    "The ISDN-Controller selected is an ISDN-Controller for the S2M port.\nMSN configurations are not possible "
+    "for the S2M controller or the Kestin ISDN-Controller Sable / Sable-R.";
+const char OutgoingMsnHintFormat[] =
+    "Enter the MSN for outgoing calls on B channel %d%s.\nIf no MSN is specified, the first MSN from the "
+    "assigned block will be used.";
+const char IncomingMsnHintFormat[] =
+    "Enter the MSN for incoming calls on B channel %d%s.\nIf no MSN is specified, incoming data calls will be "
+    "signaled to all MSNs.";
+const char ControllerSuffixFormat[] = " of Controller %d";
+const char NoSelectionOutgoingSuffix[] = " Hallo";
+
+// The MSN edits in the order they are enabled or disabled.
+const int MsnFieldsEnableOrder[] = {IDC_OUTGOING_MSN1, IDC_OUTGOING_MSN2, IDC_INCOMING_MSN1, IDC_INCOMING_MSN2};
+
+// printf-style formatting cut to `size` bytes, always NUL-terminated.
+void FormatBounded(char* out, size_t size, const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    _vsnprintf(out, size - 1, format, arguments);
+    va_end(arguments);
+    out[size - 1] = '\0';
+}
+
+bool ControllerListInUse()
+{
+    return AdapterSettings.ControllerCount > 1 || AdapterSettings.ControllerNumber > AdapterSettings.ControllerCount;
+}
+
+// The selected entry of the controller list, or CB_ERR (-1) when none is selected.
+int SelectedController(HWND dialog)
+{
+    return static_cast<int>(SendDlgItemMessageA(dialog, IDC_CONTROLLER_LIST, CB_GETCURSEL, 0, 0));
+}
+
+void FillControllerList(HWND dialog)
+{
+    SendDlgItemMessageA(dialog, IDC_CONTROLLER_LIST, CB_RESETCONTENT, 0, 0);
+    for (uint32_t controller = 1; controller <= AdapterSettings.ControllerCount; ++controller) {
+        char entry[16];
+        FormatBounded(entry, sizeof entry, "%d", static_cast<int>(controller));
+        SendDlgItemMessageA(dialog, IDC_CONTROLLER_LIST, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
+    }
+}
+
+void SetControlTexts(HWND dialog)
+{
+    SetDlgItemTextA(dialog, IDC_CHANNEL1_LABEL, Channel1Label);
+    SetDlgItemTextA(dialog, IDC_CHANNEL2_LABEL, Channel2Label);
+    char build[32];
+    FormatBounded(build, sizeof build, BuildTextFormat, BuildVersion);
+    SetDlgItemTextA(dialog, IDC_BUILD_TEXT, build);
+    SetDlgItemTextA(dialog, IDC_MSN_GROUP, MsnGroupText);
+    SetDlgItemTextA(dialog, IDC_OUTGOING_HEADER, OutgoingHeaderText);
+    SetDlgItemTextA(dialog, IDC_INCOMING_HEADER, IncomingHeaderText);
+    SetDlgItemTextA(dialog, IDC_CONTROLLER_LABEL, ControllerLabelText);
+    SetWindowTextA(dialog, DialogCaption);
+    SetDlgItemTextA(dialog, IDOK, OkText);
+    SetDlgItemTextA(dialog, IDCANCEL, CancelText);
+}
+
+// Moves the MSN slots into their fields, in slot order.
+void FillMsnFields(HWND dialog)
+{
+    SetDlgItemTextA(dialog, IDC_OUTGOING_MSN1, AdapterSettings.MsnSlots[OutgoingMsn1]);
+    SetDlgItemTextA(dialog, IDC_INCOMING_MSN1, AdapterSettings.MsnSlots[IncomingMsn1]);
+    SetDlgItemTextA(dialog, IDC_OUTGOING_MSN2, AdapterSettings.MsnSlots[OutgoingMsn2]);
+    SetDlgItemTextA(dialog, IDC_INCOMING_MSN2, AdapterSettings.MsnSlots[IncomingMsn2]);
+}
+
+// Moves the fields back into their slots, as typed and cut to a slot's 99 characters.
+void ReadMsnFields(HWND dialog)
+{
+    const int order[] = {IDC_OUTGOING_MSN1, IDC_INCOMING_MSN1, IDC_OUTGOING_MSN2, IDC_INCOMING_MSN2};
+    for (size_t slot = 0; slot < MsnSlotCount; ++slot)
+        GetWindowTextA(GetDlgItem(dialog, order[slot]), AdapterSettings.MsnSlots[slot], MsnSlotSize);
+}
+
+BOOL OnInitDialog(HWND dialog)
+{
+    BOOL result = TRUE;
+    if (ControllerListInUse()) {
+        ShowWindow(GetDlgItem(dialog, IDC_CONTROLLER_LIST), SW_SHOW);
+        ShowWindow(GetDlgItem(dialog, IDC_CONTROLLER_LABEL), SW_SHOW);
+        FillControllerList(dialog);
+        if (AdapterSettings.ControllerNumber > AdapterSettings.ControllerCount) {
+            // The stored controller does not exist: ask for one before OK can be pressed. Taking the focus
+            // shows the list hint, and returning FALSE keeps the dialog manager from moving it.
+            EnableWindow(GetDlgItem(dialog, IDOK), FALSE);
+            SetFocus(GetDlgItem(dialog, IDC_CONTROLLER_LIST));
+            result = FALSE;
+        } else {
+            SendDlgItemMessageA(dialog, IDC_CONTROLLER_LIST, CB_SETCURSEL, AdapterSettings.ControllerNumber - 1, 0);
+            if (GetBChannelCount(AdapterSettings.ControllerNumber) > 2)
+                SetMsnFieldsEnabled(dialog, FALSE);
+        }
+    }
+    SetControlTexts(dialog);
+    FillMsnFields(dialog);
+    SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    return result;
+}
+
+BOOL OnPaint(HWND dialog)
+{
+    PAINTSTRUCT paint;
+    BeginPaint(dialog, &paint);
+    PaintLogo(ModuleHandle, GetDlgItem(dialog, IDC_LOGO), IDB_LOGO);
+    EndPaint(dialog, &paint);
+    return TRUE;
+}
+
+void ShowControllerListHint(HWND dialog)
+{
+    if (SelectedController(dialog) == CB_ERR)
+        ShowHint(dialog, ControllerMissingHint);
+    else if (IsWindowEnabled(GetDlgItem(dialog, IDC_OUTGOING_MSN1)))
+        ShowHint(dialog, ControllerHint);
+    else
+        ShowHint(dialog, PrimaryRateControllerHint);
+}
+
+void ShowMsnHint(HWND dialog, int channel, bool outgoing)
+{
+    char suffix[100] = "";
+    if (AdapterSettings.ControllerCount > 1) {
+        const int selected = SelectedController(dialog);
+        if (selected != CB_ERR)
+            FormatBounded(suffix, sizeof suffix, ControllerSuffixFormat, selected + 1);
+        else if (outgoing)
+            FormatBounded(suffix, sizeof suffix, "%s", NoSelectionOutgoingSuffix);
+    }
+    char hint[256];
+    FormatBounded(hint, sizeof hint, outgoing ? OutgoingMsnHintFormat : IncomingMsnHintFormat, channel, suffix);
+    ShowHint(dialog, hint);
+}
+
+BOOL OnAccept(HWND dialog)
+{
+    if (ControllerListInUse()) {
+        const int selected = SelectedController(dialog);
+        if (selected != CB_ERR)
+            AdapterSettings.ControllerNumber = static_cast<uint32_t>(selected) + 1;
+    }
+    ReadMsnFields(dialog);
+    return EndDialog(dialog, IDOK);
+}
+
+void OnControllerSelected(HWND dialog)
+{
+    const int selected = SelectedController(dialog);
+    if (selected != CB_ERR) {
+        EnableWindow(GetDlgItem(dialog, IDOK), TRUE);
+        SetMsnFieldsEnabled(dialog, GetBChannelCount(static_cast<uint32_t>(selected) + 1) < 3);
+    }
+    ShowControllerListHint(dialog);
+}
+
+BOOL OnCommand(HWND dialog, int control, int notification)
+{
+    switch (control) {
+    case IDOK:
+        if (notification == BN_CLICKED)
+            return OnAccept(dialog);
+        if (notification == BN_SETFOCUS)
+            ShowHint(dialog, "");
+        return FALSE;
+    case IDCANCEL:
+        if (notification == BN_CLICKED)
+            return EndDialog(dialog, IDCANCEL);
+        if (notification == BN_SETFOCUS)
+            ShowHint(dialog, "");
+        return FALSE;
+    case IDC_OUTGOING_MSN1:
+    case IDC_OUTGOING_MSN2:
+        if (notification == EN_SETFOCUS)
+            ShowMsnHint(dialog, control - 999, true);
+        return FALSE;
+    case IDC_INCOMING_MSN1:
+    case IDC_INCOMING_MSN2:
+        if (notification == EN_SETFOCUS)
+            ShowMsnHint(dialog, control - 1029, false);
+        return FALSE;
+    case IDC_CONTROLLER_LIST:
+        if (notification == CBN_SELCHANGE)
+            OnControllerSelected(dialog);
+        else if (notification == CBN_SETFOCUS)
+            ShowControllerListHint(dialog);
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}
+
+}  // namespace
+
+void SetMsnFieldsEnabled(HWND dialog, BOOL enable)
+{
+    for (size_t i = 0; i < sizeof MsnFieldsEnableOrder / sizeof MsnFieldsEnableOrder[0]; ++i)
+        EnableWindow(GetDlgItem(dialog, MsnFieldsEnableOrder[i]), enable);
+}
+
+void ShowHint(HWND dialog, const char* text)
+{
+    SetDlgItemTextA(dialog, IDC_HINT_TEXT, text);
+}
+
+INT_PTR CALLBACK MsnDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM /*lParam*/)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        return OnInitDialog(dialog);
+    case WM_PAINT:
+        return OnPaint(dialog);
+    case WM_COMMAND:
+        return OnCommand(dialog, LOWORD(wParam), HIWORD(wParam));
+    default:
+        return FALSE;
+    }
+}

@@ -1,0 +1,20 @@
+// The modal MSN properties dialog (template IDD_MSN_PROPERTIES): the controller list, the four MSN
+// fields with their enabling rules, the hint area and the logo. It works on AdapterSettings only.
+#ifndef KESTINWANPE_DIALOG_MSN_DIALOG_H
+#define KESTINWANPE_DIALOG_MSN_DIALOG_H
+
+#include <windows.h>
+
+// Ends the dialog with IDOK (settings taken from the fields) or IDCANCEL (nothing changed).
+INT_PTR CALLBACK MsnDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Paints bitmap `bitmapId` of `module`, stretched, into the client area of `controlWindow`.
+BOOL PaintLogo(HINSTANCE module, HWND controlWindow, int bitmapId);
+
+// Enables or disables the four MSN edits.
+void SetMsnFieldsEnabled(HWND dialog, BOOL enable);
+
+// Shows `text` in the hint area.
+void ShowHint(HWND dialog, const char* text);
+
+#endif

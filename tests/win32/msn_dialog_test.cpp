@@ -1,0 +1,403 @@
+// The MSN dialog under wine's dialog manager: initialisation, hints, the controller list, accept and
+// cancel, the procedure's return values, and the painted logo. A second thread drives the dialog.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <algorithm>
+#include <set>
+
+#include "dialog/msn_dialog.h"
+#include "dialog_driver.h"
+#include "entry/module.h"
+#include "resources/resource_ids.h"
+#include "settings/adapter_settings.h"
+#include "test_support.h"
+
+namespace {
+
+std::string OutgoingHint(int channel, const std::string& suffix)
+{
+    return "Enter the MSN for outgoing calls on B channel " + std::to_string(channel) + suffix +
+           ".\nIf no MSN is specified, the first MSN from the assigned block will be used.";
+}
+
+std::string IncomingHint(int channel, const std::string& suffix)
+{
+    return "Enter the MSN for incoming calls on B channel " + std::to_string(channel) + suffix +
+           ".\nIf no MSN is specified, incoming data calls will be signaled to all MSNs.";
+}
+
+const std::string MissingControllerHint =
+    "The specified ISDN-Controller does not exist.\nPlease select an ISDN-Controller from the list.";
+const std::string ControllerHint =
+    "Specify the number of the ISDN-Controller to be used. If you work with the Kestin ISDN-Controller Lumen, "
+    "enter the number of the S0 port (see manual).";
+const std::string PrimaryRateHint =
+    "The ISDN-Controller selected is an ISDN-Controller for the S2M port.\nMSN configurations are not possible "
+    "for the S2M controller or the Kestin ISDN-Controller Sable / Sable-R.";
+
+const int MsnFields[] = {IDC_OUTGOING_MSN1, IDC_INCOMING_MSN1, IDC_OUTGOING_MSN2, IDC_INCOMING_MSN2};
+
+class MsnDialog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(LoadDialogResources(), nullptr) << "kestinwanpe.dll not found beside the test";
+        Prepare(1, 1, {2});
+    }
+    void Prepare(uint32_t count, uint32_t number, const std::vector<uint16_t>& channels)
+    {
+        ClearMsnSlots(&AdapterSettings);
+        AdapterSettings.ControllerCount = count;
+        AdapterSettings.ControllerNumber = number;
+        capi.SetControllers(channels);
+    }
+    void SetSlots(const char* out1, const char* in1, const char* out2, const char* in2)
+    {
+        const char* texts[] = {out1, in1, out2, in2};
+        for (size_t i = 0; i < MsnSlotCount; ++i)
+            strcpy(AdapterSettings.MsnSlots[i], texts[i]);
+    }
+    CapiDoubleControl capi;
+};
+
+TEST_F(MsnDialog, InitialisationSetsEveryText)
+{
+    SetSlots("111", "222", "333", "444");
+    std::string caption;
+    std::vector<std::pair<int, std::string>> texts;
+    bool topmost = false;
+    const INT_PTR result = RunMsnDialog([&](HWND dialog) {
+        char title[128];
+        GetWindowTextA(dialog, title, sizeof title);
+        caption = title;
+        for (int id : {IDC_CHANNEL1_LABEL, IDC_CHANNEL2_LABEL, IDC_BUILD_TEXT, IDC_MSN_GROUP, IDC_OUTGOING_HEADER,
+                       IDC_INCOMING_HEADER, IDC_CONTROLLER_LABEL, IDOK, IDCANCEL, IDC_OUTGOING_MSN1,
+                       IDC_INCOMING_MSN1, IDC_OUTGOING_MSN2, IDC_INCOMING_MSN2})
+            texts.push_back({id, ControlText(dialog, id)});
+        topmost = (GetWindowLongA(dialog, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+        Click(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(caption, "Kestin NDIS WAN CAPI Driver Properties");
+    const std::vector<std::pair<int, std::string>> expected = {
+        {IDC_CHANNEL1_LABEL, "B channel &1"},
+        {IDC_CHANNEL2_LABEL, "B channel &2"},
+        {IDC_BUILD_TEXT, "Build: 02.03.00"},
+        {IDC_MSN_GROUP, "Multiple Subscriber Number (MSN)"},
+        {IDC_OUTGOING_HEADER, "Outgoing MSN"},
+        {IDC_INCOMING_HEADER, "Incoming MSN"},
+        {IDC_CONTROLLER_LABEL, "ISDN-Controller &Number:"},
+        {IDOK, "&OK"},
+        {IDCANCEL, "&Cancel"},
+        {IDC_OUTGOING_MSN1, "111"},
+        {IDC_INCOMING_MSN1, "222"},
+        {IDC_OUTGOING_MSN2, "333"},
+        {IDC_INCOMING_MSN2, "444"},
+    };
+    EXPECT_EQ(texts, expected);
+    EXPECT_TRUE(topmost);
+}
+
+struct InitCase {
+    const char* name;
+    uint32_t count, number;
+    std::vector<uint16_t> channels;
+    bool listShown;
+    std::vector<std::string> entries;
+    int selection;
+    bool okEnabled, msnEnabled;
+    int focus;
+    std::string hint;
+};
+
+TEST_F(MsnDialog, InitialisationFollowsTheControllers)
+{
+    const InitCase cases[] = {
+        {"one controller, number 1", 1, 1, {2}, false, {}, -1, true, true, IDC_OUTGOING_MSN1, OutgoingHint(1, "")},
+        {"three controllers, number 2", 3, 2, {2, 2, 2}, true, {"1", "2", "3"}, 1, true, true, IDC_OUTGOING_MSN1,
+         OutgoingHint(1, " of Controller 2")},
+        {"two controllers, number 5", 2, 5, {2, 2}, true, {"1", "2"}, -1, false, true, IDC_CONTROLLER_LIST,
+         MissingControllerHint},
+        {"one controller, number 2", 1, 2, {2}, true, {"1"}, -1, false, true, IDC_CONTROLLER_LIST,
+         MissingControllerHint},
+        {"primary-rate controller 2 of 3", 3, 2, {2, 30, 2}, true, {"1", "2", "3"}, 1, true, false,
+         IDC_CONTROLLER_LIST, PrimaryRateHint},
+        {"CAPI gone, number 2 of 2", 2, 2, {}, true, {"1", "2"}, 1, true, true, IDC_OUTGOING_MSN1,
+         OutgoingHint(1, " of Controller 2")},
+    };
+    for (const InitCase& c : cases) {
+        Prepare(c.count, c.number, c.channels);
+        bool labelShown = false, listShown = false, okEnabled = false;
+        std::vector<bool> msnEnabled;
+        std::vector<std::string> entries;
+        int selection = -2, focus = 0;
+        std::string hint;
+        RunMsnDialog([&](HWND dialog) {
+            labelShown = ControlVisible(dialog, IDC_CONTROLLER_LABEL);
+            listShown = ControlVisible(dialog, IDC_CONTROLLER_LIST);
+            entries = ControllerEntries(dialog);
+            selection = ControllerSelection(dialog);
+            okEnabled = ControlEnabled(dialog, IDOK);
+            for (int id : MsnFields)
+                msnEnabled.push_back(ControlEnabled(dialog, id));
+            focus = FocusedControl(dialog);
+            hint = ControlText(dialog, IDC_HINT_TEXT);
+            Click(dialog, IDCANCEL);
+        });
+        EXPECT_EQ(labelShown, c.listShown) << c.name;
+        EXPECT_EQ(listShown, c.listShown) << c.name;
+        EXPECT_EQ(entries, c.entries) << c.name;
+        EXPECT_EQ(selection, c.selection) << c.name;
+        EXPECT_EQ(okEnabled, c.okEnabled) << c.name;
+        EXPECT_EQ(msnEnabled, std::vector<bool>(4, c.msnEnabled)) << c.name;
+        EXPECT_EQ(focus, c.focus) << c.name;
+        EXPECT_EQ(hint, c.hint) << c.name;
+    }
+}
+
+struct HintCase {
+    const char* name;
+    uint32_t count, number;
+    std::vector<uint16_t> channels;
+    std::vector<std::pair<int, std::string>> focusAndHint;  // in order
+};
+
+TEST_F(MsnDialog, TheHintFollowsTheFocus)
+{
+    const std::string of2 = " of Controller 2";
+    const HintCase cases[] = {
+        {"one controller",
+         1, 1, {2},
+         {{IDC_INCOMING_MSN1, IncomingHint(1, "")}, {IDC_OUTGOING_MSN2, OutgoingHint(2, "")},
+          {IDC_INCOMING_MSN2, IncomingHint(2, "")}, {IDOK, ""}, {IDC_OUTGOING_MSN1, OutgoingHint(1, "")},
+          {IDCANCEL, ""}}},
+        {"three controllers, 2 selected",
+         3, 2, {2, 2, 2},
+         {{IDC_OUTGOING_MSN2, OutgoingHint(2, of2)}, {IDC_INCOMING_MSN1, IncomingHint(1, of2)},
+          {IDC_INCOMING_MSN2, IncomingHint(2, of2)}, {IDC_CONTROLLER_LIST, ControllerHint}, {IDOK, ""}}},
+        {"two controllers, none selected",
+         2, 5, {2, 2},
+         {{IDC_OUTGOING_MSN1, OutgoingHint(1, " Hallo")}, {IDC_INCOMING_MSN1, IncomingHint(1, "")},
+          {IDC_OUTGOING_MSN2, OutgoingHint(2, " Hallo")}, {IDC_INCOMING_MSN2, IncomingHint(2, "")},
+          {IDCANCEL, ""}, {IDC_CONTROLLER_LIST, MissingControllerHint}}},
+        {"one controller, number 2: list shown, no suffix",
+         1, 2, {2},
+         {{IDC_OUTGOING_MSN1, OutgoingHint(1, "")}, {IDC_INCOMING_MSN2, IncomingHint(2, "")},
+          {IDC_CONTROLLER_LIST, MissingControllerHint}}},
+        {"primary-rate controller selected",
+         3, 2, {2, 30, 2},
+         {{IDCANCEL, ""}, {IDC_CONTROLLER_LIST, PrimaryRateHint}}},
+    };
+    for (const HintCase& c : cases) {
+        Prepare(c.count, c.number, c.channels);
+        std::vector<std::pair<int, std::string>> seen;
+        RunMsnDialog([&](HWND dialog) {
+            for (const auto& step : c.focusAndHint) {
+                MoveFocus(dialog, step.first);
+                seen.push_back({step.first, ControlText(dialog, IDC_HINT_TEXT)});
+            }
+            Click(dialog, IDCANCEL);
+        });
+        EXPECT_EQ(seen, c.focusAndHint) << c.name;
+    }
+}
+
+TEST_F(MsnDialog, ChoosingAControllerEnablesOkAndFollowsItsBChannels)
+{
+    Prepare(3, 5, {2, 30, 2});
+    struct Step {
+        bool okEnabled;
+        std::vector<bool> msnEnabled;
+        std::string hint;
+    };
+    std::vector<Step> steps;
+    std::string hintAfter;
+    auto record = [&](HWND dialog) {
+        Step step{ControlEnabled(dialog, IDOK), {}, ControlText(dialog, IDC_HINT_TEXT)};
+        for (int id : MsnFields)
+            step.msnEnabled.push_back(ControlEnabled(dialog, id));
+        steps.push_back(step);
+    };
+    capi.TakeLog();
+    const INT_PTR result = RunMsnDialog([&](HWND dialog) {
+        record(dialog);
+        SelectController(dialog, 1);  // 30 B channels
+        record(dialog);
+        SelectController(dialog, 2);
+        record(dialog);
+        MoveFocus(dialog, IDC_OUTGOING_MSN1);
+        hintAfter = ControlText(dialog, IDC_HINT_TEXT);
+        Click(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    ASSERT_EQ(steps.size(), 3u);
+    EXPECT_FALSE(steps[0].okEnabled);
+    EXPECT_EQ(steps[0].hint, MissingControllerHint);
+    EXPECT_TRUE(steps[1].okEnabled);
+    EXPECT_EQ(steps[1].msnEnabled, std::vector<bool>(4, false));
+    EXPECT_EQ(steps[1].hint, PrimaryRateHint);
+    EXPECT_TRUE(steps[2].okEnabled);
+    EXPECT_EQ(steps[2].msnEnabled, std::vector<bool>(4, true));
+    EXPECT_EQ(steps[2].hint, ControllerHint);
+    EXPECT_EQ(hintAfter, OutgoingHint(1, " of Controller 3"));
+    // One B-channel query per choice, each with a binding of its own.
+    EXPECT_EQ(capi.TakeLog(), "attach installed profile(2) detach attach installed profile(3) detach");
+}
+
+TEST_F(MsnDialog, OkTakesTheSelectionAndTheFieldsAsTyped)
+{
+    const std::string digits120 = std::string(99, '4') + std::string(21, '5');
+    Prepare(3, 1, {2, 2, 2});
+    SetSlots("1", "1", "2", "2");
+    const INT_PTR result = RunMsnDialog([&](HWND dialog) {
+        SelectController(dialog, 2);
+        TypeText(dialog, IDC_OUTGOING_MSN1, "0301234");
+        TypeText(dialog, IDC_INCOMING_MSN1, "+49 30 1234-x");
+        TypeText(dialog, IDC_OUTGOING_MSN2, digits120);
+        TypeText(dialog, IDC_INCOMING_MSN2, "");
+        Click(dialog, IDOK);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(AdapterSettings.ControllerNumber, 3u);
+    EXPECT_STREQ(AdapterSettings.MsnSlots[OutgoingMsn1], "0301234");
+    EXPECT_STREQ(AdapterSettings.MsnSlots[IncomingMsn1], "+49 30 1234-x");
+    EXPECT_EQ(std::string(AdapterSettings.MsnSlots[OutgoingMsn2]), std::string(99, '4'));
+    EXPECT_STREQ(AdapterSettings.MsnSlots[IncomingMsn2], "");
+}
+
+TEST_F(MsnDialog, OkWithoutASelectionKeepsTheNumber)
+{
+    const struct {
+        const char* name;
+        uint32_t count, number;
+    } cases[] = {{"list not in use", 1, 1}, {"list in use, nothing selected", 2, 5}};
+    for (const auto& c : cases) {
+        Prepare(c.count, c.number, {2, 2});
+        const INT_PTR result = RunMsnDialog([&](HWND dialog) {
+            TypeText(dialog, IDC_OUTGOING_MSN1, "77");
+            // OK may be disabled; the command still reaches the procedure the way Enter would send it.
+            SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        });
+        EXPECT_EQ(result, IDOK) << c.name;
+        EXPECT_EQ(AdapterSettings.ControllerNumber, c.number) << c.name;
+        EXPECT_STREQ(AdapterSettings.MsnSlots[OutgoingMsn1], "77") << c.name;
+    }
+}
+
+TEST_F(MsnDialog, CancelLeavesTheSettingsAsLoaded)
+{
+    const struct {
+        const char* name;
+        std::function<void(HWND)> close;
+    } closings[] = {
+        {"Cancel button", [](HWND dialog) { Click(dialog, IDCANCEL); }},
+        {"system menu", [](HWND dialog) { SendMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+    };
+    for (const auto& closing : closings) {
+        Prepare(3, 2, {2, 2, 2});
+        SetSlots("1", "2", "3", "4");
+        const AdapterSettingsRecord before = AdapterSettings;
+        const INT_PTR result = RunMsnDialog([&](HWND dialog) {
+            SelectController(dialog, 0);
+            for (int id : MsnFields)
+                TypeText(dialog, id, "999");
+            closing.close(dialog);
+        });
+        EXPECT_EQ(result, IDCANCEL) << closing.name;
+        EXPECT_EQ(memcmp(&before, &AdapterSettings, sizeof before), 0) << closing.name;
+    }
+}
+
+// The procedure's own return values, on a modeless instance of the same template.
+TEST_F(MsnDialog, ProcedureReturnValues)
+{
+    const struct {
+        const char* name;
+        uint32_t count, number;
+        UINT message;
+        WPARAM wParam;
+        INT_PTR expected;
+    } cases[] = {
+        {"init, list not in use", 1, 1, WM_INITDIALOG, 0, TRUE},
+        {"init, stored controller missing", 2, 5, WM_INITDIALOG, 0, FALSE},
+        {"paint", 1, 1, WM_PAINT, 0, TRUE},
+        {"edit focus", 1, 1, WM_COMMAND, MAKEWPARAM(IDC_OUTGOING_MSN1, EN_SETFOCUS), FALSE},
+        {"list focus", 2, 1, WM_COMMAND, MAKEWPARAM(IDC_CONTROLLER_LIST, CBN_SETFOCUS), FALSE},
+        {"selection change", 2, 1, WM_COMMAND, MAKEWPARAM(IDC_CONTROLLER_LIST, CBN_SELCHANGE), FALSE},
+        {"OK focus", 1, 1, WM_COMMAND, MAKEWPARAM(IDOK, BN_SETFOCUS), FALSE},
+        {"edit change", 1, 1, WM_COMMAND, MAKEWPARAM(IDC_OUTGOING_MSN1, EN_CHANGE), FALSE},
+        {"unknown control", 1, 1, WM_COMMAND, MAKEWPARAM(4711, BN_CLICKED), FALSE},
+        {"other message", 1, 1, WM_TIMER, 0, FALSE},
+        {"Cancel clicked", 1, 1, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), TRUE},
+        {"OK clicked", 1, 1, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), TRUE},
+    };
+    for (const auto& c : cases) {
+        Prepare(c.count, c.number, {2, 2});
+        HWND dialog = CreateDialogParamA(ModuleHandle, MAKEINTRESOURCEA(IDD_MSN_PROPERTIES), NULL, MsnDialogProc, 0);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(MsnDialogProc(dialog, c.message, c.wParam, 0), c.expected) << c.name;
+        DestroyWindow(dialog);
+    }
+}
+
+// What a GDI capture of the logo frame shows, next to the logo stretched the same way off screen.
+TEST_F(MsnDialog, TheLogoIsPaintedIntoItsFrame)
+{
+    std::vector<COLORREF> shown, expected;
+    int width = 0, height = 0;
+    RunMsnDialog([&](HWND dialog) {
+        HWND frame = GetDlgItem(dialog, IDC_LOGO);
+        RECT client;
+        GetClientRect(frame, &client);
+        width = client.right;
+        height = client.bottom;
+
+        HDC screen = GetDC(NULL);
+        HDC reference = CreateCompatibleDC(screen);
+        HBITMAP canvas = CreateCompatibleBitmap(screen, width, height);
+        HGDIOBJ oldCanvas = SelectObject(reference, canvas);
+        HDC source = CreateCompatibleDC(screen);
+        HBITMAP logo = LoadBitmapA(ModuleHandle, MAKEINTRESOURCEA(IDB_LOGO));
+        HGDIOBJ oldLogo = SelectObject(source, logo);
+        BITMAP size;
+        GetObjectA(logo, sizeof size, &size);
+        SetStretchBltMode(reference, COLORONCOLOR);
+        StretchBlt(reference, 0, 0, width, height, source, 0, 0, size.bmWidth, size.bmHeight, SRCCOPY);
+
+        // The first paint may still be on its way: look until the frame shows the logo, for 5 s at most.
+        HDC frameDc = GetDC(frame);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            UpdateWindow(dialog);
+            shown.clear();
+            expected.clear();
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    shown.push_back(GetPixel(frameDc, x, y));
+                    expected.push_back(GetPixel(reference, x, y));
+                }
+            }
+            if (shown == expected)
+                break;
+            Sleep(50);
+        }
+        ReleaseDC(frame, frameDc);
+        SelectObject(source, oldLogo);
+        DeleteObject(logo);
+        DeleteDC(source);
+        SelectObject(reference, oldCanvas);
+        DeleteObject(canvas);
+        DeleteDC(reference);
+        ReleaseDC(NULL, screen);
+        Click(dialog, IDCANCEL);
+    });
+    ASSERT_GT(width, 50);
+    ASSERT_GT(height, 30);
+    // The logo is not blank: the reference holds the blue ground, white and orange.
+    EXPECT_GT(std::set<COLORREF>(expected.begin(), expected.end()).size(), 20u);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), RGB(255, 255, 255)) * 2 < static_cast<long>(shown.size()), true);
+    EXPECT_TRUE(shown == expected) << "the frame does not show the stretched logo";
+}
+
+}  // namespace
