@@ -11,3 +11,12 @@ target_include_directories(kestin_platform_free PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(kestin_platform_free PRIVATE -Wall -Wextra -Werror)
 
 add_subdirectory(tests/native)
+
+# The committed logo is what its script draws.
+find_package(Python3 COMPONENTS Interpreter)
+if(Python3_FOUND)
+    add_test(NAME native-logo-reproducible
+        COMMAND sh -c "\"$1\" \"$2/scripts/make_logo.py\" logo.bmp && \"$3\" -E compare_files logo.bmp \"$2/resources/logo.bmp\""
+            logo ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR} ${CMAKE_COMMAND}
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+endif()

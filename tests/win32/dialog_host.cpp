@@ -1,0 +1,103 @@
+// Shows the MSN dialog for a person or a script to use, and reports what happens:
+//   kestin_dialog_host.exe <controller count> <controller number> <out1> <in1> <out2> <in2>
+// B-channel counts come from the CAPI2032.DLL beside it. Once the dialog is up it prints "ready" after
+// the screen rectangles of the dialog and its controls; then every change of focus and hint; at the end
+// the dialog's result and AdapterSettings.
+#include <windows.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <thread>
+
+#include "dialog/msn_dialog.h"
+#include "dialog_driver.h"
+#include "entry/module.h"
+#include "resources/resource_ids.h"
+#include "settings/adapter_settings.h"
+
+namespace {
+
+const int ReportedControls[] = {IDC_OUTGOING_MSN1, IDC_INCOMING_MSN1, IDC_OUTGOING_MSN2, IDC_INCOMING_MSN2,
+                                IDC_CONTROLLER_LIST, IDOK, IDCANCEL, IDC_HINT_TEXT, IDC_LOGO};
+
+std::string Escaped(const std::string& text)
+{
+    std::string escaped;
+    for (char c : text)
+        escaped += c == '\n' ? std::string("\\n") : std::string(1, c);
+    return escaped;
+}
+
+void PrintRectangle(const char* what, int id, HWND window)
+{
+    RECT r;
+    GetWindowRect(window, &r);
+    printf("%s %d %ld %ld %ld %ld\n", what, id, r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+void Watch(DWORD threadId, volatile bool* done)
+{
+    HWND dialog = NULL;
+    while (!*done && dialog == NULL) {
+        HWND found = FindWindowA("#32770", DialogCaption);
+        if (found && IsWindowVisible(found) && GetWindowThreadProcessId(found, NULL) == threadId)
+            dialog = found;
+        else
+            Sleep(10);
+    }
+    if (dialog == NULL)
+        return;
+    PrintRectangle("dialog", 0, dialog);
+    for (int id : ReportedControls)
+        PrintRectangle("control", id, GetDlgItem(dialog, id));
+    printf("ready\n");
+    int focus = -1;
+    std::string hint = "\x01";
+    while (!*done && IsWindow(dialog)) {
+        const int nowFocus = FocusedControl(dialog);
+        const std::string nowHint = ControlText(dialog, IDC_HINT_TEXT);
+        if (nowFocus != focus)
+            printf("focus %d\n", focus = nowFocus);
+        if (nowHint != hint)
+            printf("hint %s\n", Escaped(hint = nowHint).c_str());
+        Sleep(20);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    setvbuf(stdout, NULL, _IONBF, 0);
+    if (argc != 7) {
+        fprintf(stderr, "usage: kestin_dialog_host <count> <number> <out1> <in1> <out2> <in2>\n");
+        return 2;
+    }
+    ModuleHandle = LoadDialogResources();
+    if (ModuleHandle == NULL) {
+        fprintf(stderr, "kestinwanpe.dll not found beside the host\n");
+        return 2;
+    }
+    AdapterSettings.ControllerCount = static_cast<uint32_t>(strtoul(argv[1], NULL, 10));
+    AdapterSettings.ControllerNumber = static_cast<uint32_t>(strtoul(argv[2], NULL, 10));
+    for (size_t slot = 0; slot < MsnSlotCount; ++slot) {
+        strncpy(AdapterSettings.MsnSlots[slot], argv[3 + slot], MsnSlotMaxLength);
+        AdapterSettings.MsnSlots[slot][MsnSlotMaxLength] = '\0';
+    }
+
+    volatile bool done = false;
+    std::thread watcher(Watch, GetCurrentThreadId(), &done);
+    const INT_PTR result =
+        DialogBoxParamA(ModuleHandle, MAKEINTRESOURCEA(IDD_MSN_PROPERTIES), NULL, MsnDialogProc, 0);
+    done = true;
+    watcher.join();
+
+    printf("result %d\n", static_cast<int>(result));
+    printf("controller %lu\n", static_cast<unsigned long>(AdapterSettings.ControllerNumber));
+    for (size_t slot = 0; slot < MsnSlotCount; ++slot)
+        printf("slot %u '%s'\n", static_cast<unsigned>(slot), AdapterSettings.MsnSlots[slot]);
+    return 0;
+}
