@@ -133,7 +133,7 @@ TEST_F(CapiDoubleAlone, ReleasedEntryPointIsNeverCalled)
 
     const std::string library = ExecutableDirectory() + "\\CAPI2032.DLL";
     const std::string hidden = ExecutableDirectory() + "\\CAPI2032.hidden";
-    ASSERT_TRUE(MoveFileA(library.c_str(), hidden.c_str()));
+    ASSERT_TRUE(MoveFileExA(library.c_str(), hidden.c_str(), MOVEFILE_REPLACE_EXISTING));
     const uint32_t callsBefore = capi.State().installedCalls;
     {
         CapiLibrary binding;
