@@ -13,6 +13,7 @@ target_compile_options(kestin_core PRIVATE ${DLL_COMPILE_OPTIONS})
 
 add_library(kestinwanpe SHARED
     entry/dll_main.cpp
+    entry/properties_dialog.cpp
     entry/kestinwanpe.def
     resources/kestinwanpe.rc)
 target_include_directories(kestinwanpe PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/resources)
@@ -36,3 +37,7 @@ set_target_properties(kestin_settings_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY 
 add_dependencies(kestin_settings_probe capi_double)
 add_custom_command(TARGET kestin_settings_probe POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:capi_double> ${CMAKE_BINARY_DIR}/demo/)
+
+# What the driver's setup does: load the DLL and call PropertiesDialog on a key path.
+add_executable(kestin_setup_host tools/setup_host.cpp)
+target_link_options(kestin_setup_host PRIVATE -static)

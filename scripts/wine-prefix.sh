@@ -1,22 +1,29 @@
 #!/usr/bin/env bash
-# Makes a wine prefix for the project, once: bash scripts/wine-prefix.sh PREFIX [--without-capi]
-# Windows close at once (no window manager wait), crashes show no dialog, and --without-capi removes the platform's
-# CAPI2032.DLL so that no CAPI library can be found.
+# Makes a wine prefix for the project: bash scripts/wine-prefix.sh PREFIX [--without-capi] [--nt40]
+# Windows close at once (no window manager wait) and crashes show no dialog; --without-capi removes the
+# platform's CAPI2032.DLL so that no CAPI library can be found, --nt40 makes wine report Windows NT 4.0.
+# A prefix is set up again whenever this script or the options change.
 set -eu
 prefix=$1
-mode=${2:-}
+shift
 mkdir -p "$(dirname "$prefix")"
 exec 9>"$prefix.lock"
 flock 9
-[ -f "$prefix/.kestin-ready" ] && exit 0
+marker="$prefix/.kestin-ready-$( (cat "$0"; echo "$@") | md5sum | cut -c1-12)"
+[ -f "$marker" ] && exit 0
 
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wine wineboot --init >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 # A crashing test program ends at once instead of waiting behind a crash dialog.
 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
-if [ "$mode" = --without-capi ]; then
-    rm -f "$prefix/drive_c/windows/system32/capi2032.dll"
-fi
+for option in "$@"; do
+    case $option in
+        --without-capi) rm -f "$prefix/drive_c/windows/system32/capi2032.dll" ;;
+        --nt40) wine reg add 'HKCU\Software\Wine' /v Version /d nt40 /f >/dev/null 2>&1 ;;
+        *) echo "wine-prefix.sh: unknown option $option" >&2; exit 2 ;;
+    esac
+done
 wineserver -w
-touch "$prefix/.kestin-ready"
+rm -f "$prefix"/.kestin-ready*
+touch "$marker"

@@ -41,13 +41,8 @@ void PrintRectangle(const char* what, int id, HWND window)
 void Watch(DWORD threadId, volatile bool* done)
 {
     HWND dialog = NULL;
-    while (!*done && dialog == NULL) {
-        HWND found = FindWindowA("#32770", DialogCaption);
-        if (found && IsWindowVisible(found) && GetWindowThreadProcessId(found, NULL) == threadId)
-            dialog = found;
-        else
-            Sleep(10);
-    }
+    while (!*done && (dialog = FindMsnDialog(threadId)) == NULL)
+        Sleep(10);
     if (dialog == NULL)
         return;
     PrintRectangle("dialog", 0, dialog);

@@ -206,10 +206,13 @@ std::string ProcessTag()
     return tag;
 }
 
-MessageBoxWatcher::MessageBoxWatcher() : stop_(false)
+MessageBoxWatcher::MessageBoxWatcher() : stop_(false), running_(false)
 {
     InitializeCriticalSection(&lock_);
     thread_ = std::thread(&MessageBoxWatcher::Run, this);
+    // A thread still starting needs the loader lock; a box shown while a DLL loads holds it.
+    while (!running_)
+        Sleep(1);
 }
 
 MessageBoxWatcher::~MessageBoxWatcher()
@@ -247,6 +250,7 @@ BOOL CALLBACK CollectStaticText(HWND child, LPARAM collected)
 void MessageBoxWatcher::Run()
 {
     // Only window lookups and messages here: the box may be up while the loader lock is held.
+    running_ = true;
     while (!stop_) {
         HWND box = FindWindowA("#32770", "GetLastError");
         if (box == NULL) {

@@ -68,6 +68,7 @@ public:
 private:
     void Run();
     std::atomic<bool> stop_;
+    std::atomic<bool> running_;
     std::thread thread_;
     CRITICAL_SECTION lock_;
     std::vector<std::string> texts_;

@@ -1,0 +1,57 @@
+// The export and the run flow: load, learn the controllers, show the dialog unless it has nothing to
+// offer, save on confirmation, report.
+#include "entry/properties_dialog.h"
+
+#include "capi/capi_library.h"
+#include "dialog/msn_dialog.h"
+#include "entry/module.h"
+#include "resources/resource_ids.h"
+#include "settings/adapter_settings.h"
+#include "settings/parameters_key.h"
+
+namespace {
+
+char ConfirmedResult[] = "";
+char CancelledResult[] = "CANCEL";
+
+// One binding for the life of the module: made by the runtime's static initialisation before DllMain
+// sees the attach, destroyed by the exit list after the detach.
+CapiLibrary ModuleCapiBinding;
+
+// A lone primary-rate controller has no MSNs to edit. The B-channel query runs only when the first two
+// tests hold.
+bool OnlyControllerIsPrimaryRate()
+{
+    return AdapterSettings.ControllerCount == 1 && AdapterSettings.ControllerNumber <= 1 && GetBChannelCount(1) > 2;
+}
+
+}  // namespace
+
+// Kept in the module's data for whoever looks at the file; no code reads it.
+extern const char* const VersionMarker;
+__attribute__((used)) const char* const VersionMarker = "[NdisWanNT4PropertiesVersion=$ProjectRevision: 1.20 $]";
+
+extern "C" BOOL WINAPI PropertiesDialog(DWORD argc, LPSTR argv[], LPSTR* result)
+{
+    if (argc != 1)
+        return FALSE;
+    const char* keyPath = argv[0];
+    *result = ConfirmedResult;
+
+    ClearMsnSlots(&AdapterSettings);
+    LoadParameters(keyPath);
+
+    CapiLibrary binding;
+    uint32_t count;
+    if (GetControllerCount(&count))
+        AdapterSettings.ControllerCount = count;
+
+    if (OnlyControllerIsPrimaryRate()) {
+        SaveParameters(keyPath);
+    } else if (DialogBoxParamA(ModuleHandle, MAKEINTRESOURCEA(IDD_MSN_PROPERTIES), NULL, MsnDialogProc, 0) == IDOK) {
+        SaveParameters(keyPath);
+    } else {
+        *result = CancelledResult;
+    }
+    return TRUE;
+}

@@ -1,0 +1,79 @@
+// Window helpers for a thread that drives a dialog of another thread.
+#include "dialog_controls.h"
+
+#include "resources/resource_ids.h"
+
+const char DialogCaption[] = "Kestin NDIS WAN CAPI Driver Properties";
+
+HWND FindMsnDialog(DWORD threadId)
+{
+    HWND dialog = FindWindowA("#32770", DialogCaption);
+    if (dialog != NULL && IsWindowVisible(dialog) && GetWindowThreadProcessId(dialog, NULL) == threadId)
+        return dialog;
+    return NULL;
+}
+
+std::string ControlText(HWND dialog, int id)
+{
+    char text[1024];
+    const int length = GetWindowTextA(GetDlgItem(dialog, id), text, sizeof text);
+    return std::string(text, length > 0 ? length : 0);
+}
+
+bool ControlEnabled(HWND dialog, int id)
+{
+    return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE;
+}
+
+bool ControlVisible(HWND dialog, int id)
+{
+    return (GetWindowLongA(GetDlgItem(dialog, id), GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+int FocusedControl(HWND dialog)
+{
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(dialog, NULL), &info) || info.hwndFocus == NULL)
+        return 0;
+    return GetParent(info.hwndFocus) == dialog ? GetDlgCtrlID(info.hwndFocus) : 0;
+}
+
+void MoveFocus(HWND dialog, int id)
+{
+    SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, id)), TRUE);
+}
+
+void SelectController(HWND dialog, int index)
+{
+    HWND list = GetDlgItem(dialog, IDC_CONTROLLER_LIST);
+    SendMessageA(list, CB_SETCURSEL, index, 0);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_CONTROLLER_LIST, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+}
+
+int ControllerSelection(HWND dialog)
+{
+    return static_cast<int>(SendDlgItemMessageA(dialog, IDC_CONTROLLER_LIST, CB_GETCURSEL, 0, 0));
+}
+
+std::vector<std::string> ControllerEntries(HWND dialog)
+{
+    std::vector<std::string> entries;
+    const int count = static_cast<int>(SendDlgItemMessageA(dialog, IDC_CONTROLLER_LIST, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        char entry[64] = "";
+        SendDlgItemMessageA(dialog, IDC_CONTROLLER_LIST, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(entry));
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+void TypeText(HWND dialog, int id, const std::string& text)
+{
+    SendDlgItemMessageA(dialog, id, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+void Click(HWND dialog, int id)
+{
+    SendMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0);
+}

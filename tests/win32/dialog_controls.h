@@ -1,0 +1,27 @@
+// Window helpers for a thread that drives the MSN dialog of another thread with SendMessage, the way a
+// user's focus changes, typing and clicks reach it.
+#ifndef KESTINWANPE_TESTS_WIN32_DIALOG_CONTROLS_H
+#define KESTINWANPE_TESTS_WIN32_DIALOG_CONTROLS_H
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+extern const char DialogCaption[];
+
+// The shown MSN dialog of thread `threadId`, or NULL.
+HWND FindMsnDialog(DWORD threadId);
+
+std::string ControlText(HWND dialog, int id);
+bool ControlEnabled(HWND dialog, int id);
+bool ControlVisible(HWND dialog, int id);
+int FocusedControl(HWND dialog);  // the control ID of the focus window, 0 when it is none of the dialog's
+void MoveFocus(HWND dialog, int id);
+void SelectController(HWND dialog, int index);  // as a user's choice in the list: selection, then CBN_SELCHANGE
+int ControllerSelection(HWND dialog);
+std::vector<std::string> ControllerEntries(HWND dialog);
+void TypeText(HWND dialog, int id, const std::string& text);
+void Click(HWND dialog, int id);
+
+#endif

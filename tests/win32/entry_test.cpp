@@ -1,0 +1,406 @@
+// PropertiesDialog end to end: kestinwanpe.dll loaded with LoadLibraryA and its export taken with
+// GetProcAddress, as the driver's setup does, on the real registry, with the CAPI test double beside
+// it. A second thread plays the administrator at the dialog.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+#include "dialog_controls.h"
+#include "resources/resource_ids.h"
+#include "test_support.h"
+
+namespace {
+
+typedef BOOL(WINAPI* PropertiesDialogEntry)(DWORD argc, LPSTR argv[], LPSTR* result);
+
+const std::string ServicesKey = "SYSTEM\\CurrentControlSet\\Services\\";
+const std::string TapiDevicesKey = "SOFTWARE\\Microsoft\\Tapi Devices\\";
+const std::string MissingControllerHint =
+    "The specified ISDN-Controller does not exist.\nPlease select an ISDN-Controller from the list.";
+
+std::string Multi(const char* bytes, size_t length) { return std::string(bytes, length); }
+
+struct Outcome {
+    BOOL returned;
+    bool resultWritten;
+    std::string result;
+    bool dialogShown;
+};
+
+class Entry : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        service = "Ke" + ProcessTag();
+        keyPath = ServicesKey + service + "2\\Parameters";
+        tapiKey = TapiDevicesKey + service;
+        DeleteKeyTree(ServicesKey + service + "2");
+        DeleteKeyTree(tapiKey);
+        ASSERT_TRUE(CreateKeyPath(keyPath));
+        capi.SetControllers({2});
+    }
+    void TearDown() override
+    {
+        Unload();
+        // A call leaves CAPI loaded by design; the next test starts without it.
+        while (HMODULE stale = GetModuleHandleA("CAPI2032.DLL"))
+            FreeLibrary(stale);
+        RestoreCapi();
+        DeleteKeyTree(ServicesKey + service + "2");
+        DeleteKeyTree(tapiKey);
+        EXPECT_TRUE(watcher.Texts().empty()) << "a CAPI load error was reported";
+    }
+
+    void Load()
+    {
+        module = LoadLibraryA("kestinwanpe.dll");
+        ASSERT_NE(module, nullptr);
+        entry = reinterpret_cast<PropertiesDialogEntry>(
+            reinterpret_cast<void (*)(void)>(GetProcAddress(module, "PropertiesDialog")));
+        ASSERT_NE(entry, nullptr);
+    }
+    void Unload()
+    {
+        if (module != NULL)
+            FreeLibrary(module);
+        module = NULL;
+        entry = NULL;
+    }
+
+    // Calls the entry on this thread; `drive`, if the dialog comes up, gets it on a second thread. A
+    // dialog left open is cancelled.
+    Outcome Call(const std::function<void(HWND)>& drive = nullptr, DWORD argc = 1)
+    {
+        const DWORD caller = GetCurrentThreadId();
+        std::atomic<bool> returned(false);
+        bool shown = false;
+        std::thread driver([&]() {
+            while (!returned) {
+                HWND dialog = FindMsnDialog(caller);
+                if (dialog == NULL) {
+                    Sleep(10);
+                    continue;
+                }
+                shown = true;
+                if (drive)
+                    drive(dialog);
+                if (IsWindow(dialog))
+                    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+                return;
+            }
+        });
+        char untouched[] = "untouched";
+        LPSTR result = untouched;
+        std::string path = keyPath;
+        LPSTR argv[] = {&path[0], &path[0]};
+        Outcome outcome;
+        outcome.returned = entry(argc, argv, &result);
+        returned = true;
+        driver.join();
+        outcome.resultWritten = result != untouched;
+        outcome.result = result;
+        outcome.dialogShown = shown;
+        return outcome;
+    }
+
+    // Takes CAPI2032.DLL away from beside the test, so that no CAPI library can be found.
+    void HideCapi()
+    {
+        ASSERT_TRUE(MoveFileExA(CapiPath().c_str(), (CapiPath() + ".hidden").c_str(), MOVEFILE_REPLACE_EXISTING));
+    }
+    void RestoreCapi() { MoveFileA((CapiPath() + ".hidden").c_str(), CapiPath().c_str()); }
+    static std::string CapiPath() { return ExecutableDirectory() + "\\CAPI2032.DLL"; }
+
+    CapiDoubleControl capi;
+    MessageBoxWatcher watcher;
+    HMODULE module = NULL;
+    PropertiesDialogEntry entry = NULL;
+    std::string service, keyPath, tapiKey;
+};
+
+TEST_F(Entry, TracedCall)
+{
+    WriteValues(keyPath, {{"CntrlNr", Dword(2)}, {"MSNs", Text(REG_MULTI_SZ, Multi("111;222\0" "333\0\0", 13))}});
+    capi.SetControllers({2, 2});
+    Load();
+    std::vector<std::string> fields;
+    std::vector<std::string> entries;
+    int selection = -1;
+    const Outcome outcome = Call([&](HWND dialog) {
+        for (int id : {IDC_OUTGOING_MSN1, IDC_INCOMING_MSN1, IDC_OUTGOING_MSN2, IDC_INCOMING_MSN2})
+            fields.push_back(ControlText(dialog, id));
+        entries = ControllerEntries(dialog);
+        selection = ControllerSelection(dialog);
+        TypeText(dialog, IDC_INCOMING_MSN1, "");
+        Click(dialog, IDOK);
+    });
+    EXPECT_TRUE(outcome.returned);
+    EXPECT_TRUE(outcome.dialogShown);
+    EXPECT_EQ(outcome.result, "");
+    EXPECT_EQ(fields, (std::vector<std::string>{"111", "222", "333", "333"}));
+    EXPECT_EQ(entries, (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(selection, 1);
+    EXPECT_EQ(ReadValues(keyPath), (ValueMap{{"CntrlNr", Dword(2)},
+                                             {"MSNs", Text(REG_MULTI_SZ, Multi("111;\0" "333\0\0", 10))}}));
+    EXPECT_FALSE(KeyExists(tapiKey));
+}
+
+TEST_F(Entry, WrongArgumentCountDoesNothing)
+{
+    const ValueMap stored = {{"CntrlNr", Dword(2)}, {"MSNs", Text(REG_MULTI_SZ, Multi("1\0\0", 3))},
+                             {"NetworkNumber", Sz("42")}};
+    WriteValues(keyPath, stored);
+    Load();
+    capi.TakeLog();
+    for (DWORD argc : {0u, 2u}) {
+        const Outcome outcome = Call(nullptr, argc);
+        EXPECT_FALSE(outcome.returned) << argc;
+        EXPECT_FALSE(outcome.resultWritten) << argc;
+        EXPECT_FALSE(outcome.dialogShown) << argc;
+    }
+    EXPECT_EQ(ReadValues(keyPath), stored);
+    EXPECT_FALSE(KeyExists(tapiKey));
+    EXPECT_EQ(capi.TakeLog(), "") << "CAPI was asked";
+}
+
+TEST_F(Entry, LonePrimaryRateControllerIsSavedWithoutDialog)
+{
+    WriteValues(keyPath, {{"MSNs", Text(REG_MULTI_SZ, Multi("1\0\0", 3))}, {"NetworkNumber", Sz("5551234")}});
+    capi.SetControllers({30});
+    Load();
+    capi.TakeLog();
+    const Outcome outcome = Call();
+    EXPECT_TRUE(outcome.returned);
+    EXPECT_FALSE(outcome.dialogShown);
+    EXPECT_EQ(outcome.result, "");
+    EXPECT_EQ(ReadValues(keyPath), (ValueMap{{"NetworkNumber", Sz("5551234")}, {"WanEndPoints", Dword(30)}}));
+    std::string addresses;
+    for (int i = 1; i <= 30; ++i)
+        addresses += "5551234 " + std::to_string(i) + " 0" + std::string(1, '\0');
+    EXPECT_EQ(ReadValues(tapiKey), (ValueMap{{"Address", Text(REG_MULTI_SZ, addresses + std::string(1, '\0'))},
+                                             {"Media Type", Text(REG_SZ, Multi("ISDN\0", 5))}}));
+    // The call's binding and count, the skip test's query, the save's query.
+    EXPECT_EQ(capi.TakeLog(), "installed profile(0) installed profile(1) installed profile(1)");
+}
+
+// The skip test asks for controller 1's B channels only when one controller is installed and no higher
+// number is stored; what the dialog asks at initialisation (the selected controller) follows it.
+TEST_F(Entry, SkipTestAsksForBChannelsOnlyForALoneController)
+{
+    const struct {
+        const char* name;
+        std::vector<uint16_t> controllers;
+        DWORD storedNumber;
+        const char* logWhenShown;
+    } cases[] = {
+        {"two controllers", {30, 30}, 2, "installed profile(0) installed profile(2)"},
+        {"stored number 2 of one", {30}, 2, "installed profile(0)"},
+        {"lone basic-rate controller", {2}, 1, "installed profile(0) installed profile(1)"},
+    };
+    for (const auto& c : cases) {
+        DeleteKeyTree(ServicesKey + service + "2");
+        WriteValues(keyPath, {{"CntrlNr", Dword(c.storedNumber)}});
+        capi.SetControllers(c.controllers);
+        Load();
+        capi.TakeLog();
+        std::string logWhenShown;
+        const Outcome outcome = Call([&](HWND dialog) {
+            logWhenShown = capi.TakeLog();
+            Click(dialog, IDCANCEL);
+        });
+        EXPECT_TRUE(outcome.dialogShown) << c.name;
+        EXPECT_EQ(outcome.result, "CANCEL") << c.name;
+        EXPECT_EQ(logWhenShown, c.logWhenShown) << c.name;
+        Unload();
+    }
+}
+
+TEST_F(Entry, OkSavesAndCancelDoesNot)
+{
+    const ValueMap stored = {{"MSNs", Text(REG_MULTI_SZ, Multi("1;2\0\0", 5))}, {"WanEndPoints", Dword(2)}};
+    WriteValues(keyPath, stored);
+    Load();
+    Outcome outcome = Call([](HWND dialog) {
+        TypeText(dialog, IDC_OUTGOING_MSN2, "33");
+        Click(dialog, IDCANCEL);
+    });
+    EXPECT_TRUE(outcome.returned);
+    EXPECT_EQ(outcome.result, "CANCEL");
+    EXPECT_EQ(ReadValues(keyPath), stored);
+
+    outcome = Call([](HWND dialog) {
+        TypeText(dialog, IDC_OUTGOING_MSN2, "33");
+        Click(dialog, IDOK);
+    });
+    EXPECT_TRUE(outcome.returned);
+    EXPECT_EQ(outcome.result, "");
+    EXPECT_EQ(ReadValues(keyPath),
+              (ValueMap{{"MSNs", Text(REG_MULTI_SZ, Multi("1;2\0" "33;\0\0", 9))}, {"WanEndPoints", Dword(2)}}));
+}
+
+TEST_F(Entry, StoredControllerAboveTheCountAsksForOne)
+{
+    WriteValues(keyPath, {{"CntrlNr", Dword(3)}});
+    Load();
+    bool okEnabled = true;
+    int focus = 0;
+    std::string hint;
+    std::vector<std::string> entries;
+    const Outcome outcome = Call([&](HWND dialog) {
+        okEnabled = ControlEnabled(dialog, IDOK);
+        focus = FocusedControl(dialog);
+        hint = ControlText(dialog, IDC_HINT_TEXT);
+        entries = ControllerEntries(dialog);
+        SelectController(dialog, 0);
+        Click(dialog, IDOK);
+    });
+    EXPECT_FALSE(okEnabled);
+    EXPECT_EQ(focus, IDC_CONTROLLER_LIST);
+    EXPECT_EQ(hint, MissingControllerHint);
+    EXPECT_EQ(entries, std::vector<std::string>{"1"});
+    EXPECT_EQ(outcome.result, "");
+    EXPECT_EQ(ReadValues(keyPath), (ValueMap{{"CntrlNr", Dword(1)}, {"MSNs", Text(REG_MULTI_SZ, Multi("\0", 1))}}));
+}
+
+// ControllerCount and ControllerNumber live as long as the module: a count learned in one call stays
+// when CAPI is gone in the next, and so does a number chosen in the dialog.
+TEST_F(Entry, ModuleStateLastsAcrossCalls)
+{
+    capi.SetControllers({2, 2, 2});
+    Load();
+    Outcome outcome = Call([](HWND dialog) {
+        SelectController(dialog, 2);
+        Click(dialog, IDOK);
+    });
+    EXPECT_EQ(outcome.result, "");
+    EXPECT_EQ(ReadValues(keyPath)["CntrlNr"], Dword(3));
+
+    DeleteKeyTree(ServicesKey + service + "2");
+    CreateKeyPath(keyPath);
+    HideCapi();
+    std::vector<std::string> entries;
+    int selection = -1;
+    bool msnEnabled = false;
+    outcome = Call([&](HWND dialog) {
+        entries = ControllerEntries(dialog);
+        selection = ControllerSelection(dialog);
+        msnEnabled = ControlEnabled(dialog, IDC_OUTGOING_MSN1);
+        Click(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(outcome.result, "CANCEL");
+    EXPECT_EQ(entries, (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(selection, 2);
+    EXPECT_TRUE(msnEnabled);
+}
+
+TEST_F(Entry, LoadingAgainStartsFresh)
+{
+    capi.SetControllers({2, 2, 2});
+    Load();
+    EXPECT_TRUE(CapiLibraryLoaded()) << "the module's own binding loads CAPI with the module";
+    Outcome outcome = Call([](HWND dialog) { Click(dialog, IDCANCEL); });
+    EXPECT_EQ(outcome.result, "CANCEL");
+    Unload();
+    // After a call the module's binding has nothing left to release: CAPI stays loaded.
+    EXPECT_TRUE(CapiLibraryLoaded());
+
+    HideCapi();
+    Load();
+    bool listShown = true;
+    outcome = Call([&](HWND dialog) {
+        listShown = ControlVisible(dialog, IDC_CONTROLLER_LIST);
+        Click(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(outcome.result, "CANCEL");
+    EXPECT_FALSE(listShown) << "the controller count of the unloaded module survived";
+}
+
+TEST_F(Entry, ModuleBindingReleasesCapiWhenNoCallRan)
+{
+    capi.TakeLog();
+    Load();
+    EXPECT_TRUE(CapiLibraryLoaded());
+    Unload();
+    EXPECT_FALSE(CapiLibraryLoaded());
+    EXPECT_EQ(capi.TakeLog(), "attach detach");
+}
+
+TEST_F(Entry, RunsOnTheWindowsVersionAsked)
+{
+    OSVERSIONINFOA version = {};
+    version.dwOSVersionInfoSize = sizeof version;
+    GetVersionExA(&version);
+    const char* expected = getenv("KESTIN_EXPECT_WINDOWS_VERSION");
+    if (expected == nullptr)
+        GTEST_SKIP() << "no particular version asked";
+    EXPECT_EQ(std::to_string(version.dwMajorVersion) + "." + std::to_string(version.dwMinorVersion), expected);
+}
+
+// The whole call without an X display: the dialog cannot be created, so nothing is saved.
+TEST(EntryWithoutDisplay, CannotShowTheDialogAndSavesNothing)
+{
+    ASSERT_EQ(getenv("DISPLAY"), nullptr);
+    CapiDoubleControl capi;
+    const std::string keyPath = ServicesKey + "Kd" + ProcessTag() + "\\Parameters";
+    const ValueMap stored = {{"CntrlNr", Dword(1)}, {"MSNs", Text(REG_MULTI_SZ, Multi("1\0\0", 3))}};
+    DeleteKeyTree(ServicesKey + "Kd" + ProcessTag());
+    WriteValues(keyPath, stored);
+    HMODULE module = LoadLibraryA("kestinwanpe.dll");
+    ASSERT_NE(module, nullptr);
+    auto entry = reinterpret_cast<PropertiesDialogEntry>(
+        reinterpret_cast<void (*)(void)>(GetProcAddress(module, "PropertiesDialog")));
+    std::string path = keyPath;
+    LPSTR argv[] = {&path[0]};
+    LPSTR result = nullptr;
+    EXPECT_TRUE(entry(1, argv, &result));
+    ASSERT_NE(result, nullptr);
+    EXPECT_STREQ(result, "CANCEL");
+    EXPECT_EQ(ReadValues(keyPath), stored);
+    FreeLibrary(module);
+    DeleteKeyTree(ServicesKey + "Kd" + ProcessTag());
+}
+
+// A CAPI2032.DLL that cannot be loaded: reported while the module loads (under the loader lock) and at
+// every binding during the call, which still completes.
+TEST(EntryWithUnloadableCapi, ReportsEachLoadErrorAndCompletes)
+{
+    const std::string keyPath = ServicesKey + "Ku" + ProcessTag() + "\\Parameters";
+    DeleteKeyTree(ServicesKey + "Ku" + ProcessTag());
+    CreateKeyPath(keyPath);
+    MessageBoxWatcher watcher;
+    HMODULE module = LoadLibraryA("kestinwanpe.dll");
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(watcher.Texts().size(), 1u) << "no report while loading";
+    auto entry = reinterpret_cast<PropertiesDialogEntry>(
+        reinterpret_cast<void (*)(void)>(GetProcAddress(module, "PropertiesDialog")));
+
+    const DWORD caller = GetCurrentThreadId();
+    std::atomic<bool> done(false);
+    std::thread driver([&]() {
+        while (!done) {
+            if (HWND dialog = FindMsnDialog(caller)) {
+                TypeText(dialog, IDC_OUTGOING_MSN1, "5");
+                Click(dialog, IDOK);
+                return;
+            }
+            Sleep(10);
+        }
+    });
+    std::string path = keyPath;
+    LPSTR argv[] = {&path[0]};
+    LPSTR result = nullptr;
+    EXPECT_TRUE(entry(1, argv, &result));
+    done = true;
+    driver.join();
+    ASSERT_NE(result, nullptr);
+    EXPECT_STREQ(result, "");
+    // The call's binding, the skip test's query and the save's query.
+    EXPECT_EQ(watcher.Texts().size(), 4u);
+    EXPECT_EQ(ReadValues(keyPath)["MSNs"], Text(REG_MULTI_SZ, Multi("5;\0\0", 4)));
+    FreeLibrary(module);
+    DeleteKeyTree(ServicesKey + "Ku" + ProcessTag());
+}
+
+}  // namespace
