@@ -3,6 +3,7 @@
 // it. A second thread plays the administrator at the dialog.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -401,6 +402,113 @@ TEST(EntryWithUnloadableCapi, ReportsEachLoadErrorAndCompletes)
     EXPECT_EQ(ReadValues(keyPath)["MSNs"], Text(REG_MULTI_SZ, Multi("5;\0\0", 4)));
     FreeLibrary(module);
     DeleteKeyTree(ServicesKey + "Ku" + ProcessTag());
+}
+
+}  // namespace
+
+namespace {
+
+struct HostRun {
+    DWORD exitCode;
+    std::string output;
+};
+
+// Runs the setup host beside the test with `arguments`, the CAPI test double answering `channels` on
+// its own; `drive` gets the host's dialog if one comes up.
+HostRun RunSetupHost(const std::string& arguments, const char* channels,
+                     const std::function<void(HWND)>& drive = nullptr)
+{
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, NULL, TRUE};
+    HANDLE readEnd, writeEnd;
+    CreatePipe(&readEnd, &writeEnd, &inherit, 0);
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = writeEnd;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+
+    // The host is another process: the double answers it from the channel list, not from our state.
+    char state[32] = "";
+    GetEnvironmentVariableA(CAPI_DOUBLE_STATE_VARIABLE, state, sizeof state);
+    SetEnvironmentVariableA(CAPI_DOUBLE_STATE_VARIABLE, NULL);
+    SetEnvironmentVariableA(CAPI_DOUBLE_CHANNELS_VARIABLE, channels);
+    std::string command = "\"" + ExecutableDirectory() + "\\kestin_setup_host.exe\" " + arguments;
+    PROCESS_INFORMATION process = {};
+    const BOOL started = CreateProcessA(NULL, &command[0], NULL, NULL, TRUE, 0, NULL,
+                                        ExecutableDirectory().c_str(), &startup, &process);
+    SetEnvironmentVariableA(CAPI_DOUBLE_CHANNELS_VARIABLE, NULL);
+    if (state[0])
+        SetEnvironmentVariableA(CAPI_DOUBLE_STATE_VARIABLE, state);
+    CloseHandle(writeEnd);
+    if (!started) {
+        CloseHandle(readEnd);
+        return HostRun{0xFFFFFFFF, "not started"};
+    }
+
+    std::atomic<bool> finished(false);
+    std::thread driver([&]() {
+        while (!finished) {
+            HWND dialog = FindWindowA("#32770", DialogCaption);
+            DWORD owner = 0;
+            if (dialog && IsWindowVisible(dialog) && GetWindowThreadProcessId(dialog, &owner) &&
+                owner == process.dwProcessId) {
+                if (drive)
+                    drive(dialog);
+                return;
+            }
+            Sleep(10);
+        }
+    });
+    HostRun run;
+    char buffer[4096];
+    DWORD got;
+    while (ReadFile(readEnd, buffer, sizeof buffer, &got, NULL) && got > 0)
+        run.output.append(buffer, got);
+    WaitForSingleObject(process.hProcess, 60000);
+    finished = true;
+    driver.join();
+    GetExitCodeProcess(process.hProcess, &run.exitCode);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    CloseHandle(readEnd);
+    run.output.erase(std::remove(run.output.begin(), run.output.end(), '\r'), run.output.end());
+    return run;
+}
+
+TEST(SetupHost, ExitStatusAndOutputFollowTheCall)
+{
+    const std::string keyPath = ServicesKey + "Kh" + ProcessTag() + "\\Parameters";
+    const std::string quoted = "\"" + keyPath + "\"";
+    const struct {
+        const char* name;
+        std::string arguments;
+        const char* channels;
+        std::function<void(HWND)> drive;
+        DWORD exitCode;
+        std::string output;
+    } cases[] = {
+        {"lone primary-rate controller", quoted, "30", nullptr, 0,
+         "PropertiesDialog(1, \"" + keyPath + "\") returned TRUE\nresult text: \"\"\n"},
+        {"dialog cancelled", quoted, "2", [](HWND dialog) { Click(dialog, IDCANCEL); }, 1,
+         "PropertiesDialog(1, \"" + keyPath + "\") returned TRUE\nresult text: \"CANCEL\"\n"},
+        {"dialog confirmed", quoted, "2", [](HWND dialog) { Click(dialog, IDOK); }, 0,
+         "PropertiesDialog(1, \"" + keyPath + "\") returned TRUE\nresult text: \"\"\n"},
+        {"no arguments", "--argc 0 " + quoted, "2", nullptr, 2,
+         "PropertiesDialog(0, \"" + keyPath + "\") returned FALSE\n"},
+        {"two arguments", "--argc 2 " + quoted, "2", nullptr, 2,
+         "PropertiesDialog(2, \"" + keyPath + "\") returned FALSE\n"},
+        {"no such DLL", "--dll nothere.dll " + quoted, "2", nullptr, 2, "cannot load nothere.dll (error 126)\n"},
+    };
+    for (const auto& c : cases) {
+        DeleteKeyTree(ServicesKey + "Kh" + ProcessTag());
+        CreateKeyPath(keyPath);
+        const HostRun run = RunSetupHost(c.arguments, c.channels, c.drive);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.name;
+        EXPECT_EQ(run.output, c.output) << c.name;
+    }
+    DeleteKeyTree(ServicesKey + "Kh" + ProcessTag());
 }
 
 }  // namespace
