@@ -21,22 +21,12 @@ set_source_files_properties(resources/kestinwanpe.rc PROPERTIES OBJECT_DEPENDS $
 target_compile_options(kestinwanpe PRIVATE ${DLL_COMPILE_OPTIONS})
 target_link_libraries(kestinwanpe PRIVATE kestin_core)
 # Only system DLLs: the compiler's own libraries go in statically. Windows NT 4.0 loads images whose
-# OS and subsystem versions say 4.0.
-# Only the names in the .def file are exported.
+# OS and subsystem versions say 4.0. Only the names in the .def file are exported.
 target_link_options(kestinwanpe PRIVATE -static -s -Wl,--exclude-all-symbols
     -Wl,--subsystem,windows:4.0 -Wl,--major-os-version,4 -Wl,--minor-os-version,0)
 set_target_properties(kestinwanpe PROPERTIES PREFIX "" OUTPUT_NAME kestinwanpe)
 
 add_subdirectory(tests/win32)
-
-# A console probe of the settings load and save, run by scripts/demo.sh beside the CAPI test double.
-add_executable(kestin_settings_probe tools/settings_probe.cpp)
-target_link_libraries(kestin_settings_probe PRIVATE kestin_core)
-target_link_options(kestin_settings_probe PRIVATE -static)
-set_target_properties(kestin_settings_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/demo)
-add_dependencies(kestin_settings_probe capi_double)
-add_custom_command(TARGET kestin_settings_probe POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:capi_double> ${CMAKE_BINARY_DIR}/demo/)
 
 # What the driver's setup does: load the DLL and call PropertiesDialog on a key path.
 add_executable(kestin_setup_host tools/setup_host.cpp)

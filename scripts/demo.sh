@@ -1,19 +1,32 @@
 #!/usr/bin/env bash
-# The main job on a sample adapter key: seeds the key in the project's wine prefix, makes the CAPI test
-# double answer two controllers (2 and 30 B channels), loads and saves the settings, and prints the
-# parameters key and the TAPI device key before and after.
-#   bash scripts/demo.sh [--channels 2,30]
+# The main job: the driver's setup calling PropertiesDialog on a sample adapter key.
+#   bash scripts/demo.sh [--controllers N,N,...] [--platform-capi]
+# Seeds HKLM\SYSTEM\CurrentControlSet\Services\KestinWan1\Parameters in the project's wine prefix,
+# makes a CAPI available (the project's CAPI test double answering controllers with the listed B-channel
+# counts, 2,30 by default; or with --platform-capi Wine's own CAPI2032.DLL), and runs the setup host on
+# the key. With $DISPLAY the dialog is yours to use; without one it runs on a private Xvfb display, a
+# screenshot is saved and the dialog is confirmed. The keys are printed before and after.
 set -eu
 cd "$(dirname "$0")/.."
-channels=2,30
+controllers=2,30
+folder=build/win32/demo
+overrides=capi2032=n
 while [ $# -gt 0 ]; do
     case $1 in
-        --channels) channels=$2; shift 2 ;;
-        *) echo "usage: $0 [--channels N,N,...]" >&2; exit 2 ;;
+        --controllers) controllers=$2; shift 2 ;;
+        --platform-capi) folder=build/win32/demo-platform-capi; overrides=capi2032=b; shift ;;
+        *) echo "usage: $0 [--controllers N,N,...] [--platform-capi]" >&2; exit 2 ;;
     esac
 done
-bash scripts/setup.sh
-bash scripts/build.sh >/dev/null
+
+if [ -z "${KESTIN_IN_XVFB:-}" ]; then
+    bash scripts/setup.sh
+    echo "Building..."
+    bash scripts/build.sh >/dev/null
+    if [ -z "${DISPLAY:-}" ]; then
+        exec env KESTIN_IN_XVFB=1 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+    fi
+fi
 
 export WINEPREFIX=$PWD/build/win32/wine-prefix WINEDEBUG=-all
 bash scripts/wine-prefix.sh "$WINEPREFIX"
@@ -33,13 +46,41 @@ query() {
     fi
 }
 show() {
-    echo "== $1"
+    echo "== $1 (name, type, value)"
     query "$key"
     query "$tapi"
 }
 show "before"
-echo "== settings probe (CAPI test double: controllers with $channels B channels)"
-(cd build/win32/demo && KESTIN_CAPI_CHANNELS=$channels WINEDLLOVERRIDES=capi2032=n \
-    wine kestin_settings_probe.exe "$key" | tr -d '\r')
+if [ "$overrides" = capi2032=n ]; then
+    echo "== CAPI: the test double, controllers with $controllers B channels"
+else
+    echo "== CAPI: Wine's own CAPI2032.DLL"
+fi
+
+output=$(mktemp)
+trap 'rm -f "$output"' EXIT
+(cd "$folder" && KESTIN_CAPI_CHANNELS=$controllers WINEDLLOVERRIDES=$overrides \
+    wine kestin_setup_host.exe "$key" >"$output" 2>/dev/null) &
+host=$!
+if [ -n "${KESTIN_IN_XVFB:-}" ]; then
+    # Headless: take a picture of the dialog, then confirm it with Enter.
+    caption="Kestin NDIS WAN CAPI Driver Properties"
+    if window=$(timeout 60 xdotool search --sync --onlyvisible --name "$caption" | head -n 1); then
+        sleep 1
+        picture=build/demo-dialog.png
+        eval "$(xdotool getwindowgeometry --shell "$window")"
+        import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$picture"
+        echo "== the dialog, as shown on the private display: $PWD/$picture"
+        xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 3)) key Return
+    else
+        echo "== no dialog came up (a lone primary-rate controller is saved without one)"
+    fi
+else
+    echo "== the dialog is on $DISPLAY: choose the controller and MSNs, then OK or Cancel"
+fi
+status=0
+wait "$host" || status=$?
+echo "== setup host (exit status $status)"
+tr -d '\r' <"$output"
 show "after"
 wineserver -k 2>/dev/null || true

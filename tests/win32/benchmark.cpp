@@ -1,0 +1,253 @@
+// Figures, not a test: what one PropertiesDialog call costs, run under wine beside the CAPI test double.
+//   1. the skip path (a lone primary-rate controller), next to a bare replay of the same registry and
+//      library calls made directly;
+//   2. the time from the call until the dialog has painted, next to an empty dialog of a minimal
+//      template;
+//   3. the dialog's initialisation with 1, 30, 1,000 and 65,535 controllers;
+//   4. the DLL's size.
+#include <windows.h>
+
+#include <stdio.h>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dialog_controls.h"
+#include "test_support.h"
+
+namespace {
+
+typedef BOOL(WINAPI* PropertiesDialogEntry)(DWORD argc, LPSTR argv[], LPSTR* result);
+typedef DWORD(WINAPI* CapiInstalledEntry)(void);
+typedef DWORD(WINAPI* CapiGetProfileEntry)(void* buffer, DWORD controller);
+
+const char KeyPath[] = "SYSTEM\\CurrentControlSet\\Services\\KestinBench1\\Parameters";
+
+double Now()
+{
+    static LARGE_INTEGER frequency = {};
+    if (frequency.QuadPart == 0)
+        QueryPerformanceFrequency(&frequency);
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return static_cast<double>(now.QuadPart) / frequency.QuadPart;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+template <typename Entry>
+Entry Resolve(HMODULE module, const char* name)
+{
+    return reinterpret_cast<Entry>(reinterpret_cast<void (*)(void)>(GetProcAddress(module, name)));
+}
+
+// One binding's worth of library calls: find, load, resolve; then the query; the caller releases.
+HMODULE LoadCapi(CapiInstalledEntry* installed, CapiGetProfileEntry* profile)
+{
+    OFSTRUCT found;
+    OpenFile("CAPI2032.DLL", &found, OF_EXIST);
+    HMODULE capi = LoadLibraryA("CAPI2032.DLL");
+    *installed = Resolve<CapiInstalledEntry>(capi, "CAPI_INSTALLED");
+    *profile = Resolve<CapiGetProfileEntry>(capi, "CAPI_GET_PROFILE");
+    return capi;
+}
+
+void Query(DWORD controller)
+{
+    CapiInstalledEntry installed;
+    CapiGetProfileEntry profile;
+    HMODULE capi = LoadCapi(&installed, &profile);
+    unsigned char buffer[64] = {};
+    if (installed() == 0)
+        profile(buffer, controller);
+    FreeLibrary(capi);
+}
+
+// The registry and library calls of one skip-path call, made directly.
+void BareReplay()
+{
+    HKEY key;
+    DWORD type, size = 0;
+    unsigned char data[512];
+    RegOpenKeyExA(HKEY_LOCAL_MACHINE, KeyPath, 0, KEY_READ, &key);
+    for (const char* name : {"CntrlNr", "MSNs"}) {
+        size = 0;
+        RegQueryValueExA(key, name, NULL, NULL, NULL, &size);
+        size = sizeof data;
+        RegQueryValueExA(key, name, NULL, &type, data, &size);
+    }
+    RegCloseKey(key);
+
+    CapiInstalledEntry installed;
+    CapiGetProfileEntry profile;
+    HMODULE held = LoadCapi(&installed, &profile);
+    unsigned char buffer[64] = {};
+    if (installed() == 0)
+        profile(buffer, 0);
+    Query(1);
+
+    RegOpenKeyExA(HKEY_LOCAL_MACHINE, KeyPath, 0, KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_CREATE_SUB_KEY | READ_CONTROL,
+                  &key);
+    RegQueryValueExA(key, "CntrlNr", NULL, NULL, NULL, NULL);
+    Query(1);
+    RegQueryValueExA(key, "NetworkNumber", NULL, NULL, NULL, NULL);
+    const DWORD endpoints = 30;
+    RegSetValueExA(key, "WanEndPoints", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&endpoints), sizeof endpoints);
+    RegDeleteValueA(key, "MSNs");
+    RegCloseKey(key);
+    FreeLibrary(held);
+}
+
+void SeedKey()
+{
+    DeleteKeyTree("SYSTEM\\CurrentControlSet\\Services\\KestinBench1");
+    WriteValues(KeyPath, {{"CntrlNr", Dword(1)}, {"MSNs", Text(REG_MULTI_SZ, std::string("1;2\0\0", 5))}});
+}
+
+// Calls the entry while a second thread waits for the dialog, then for `ready`, and cancels it. Returns
+// the seconds from the call until `ready` held.
+double TimeDialog(const std::function<BOOL(DWORD caller, double* seen)>& call)
+{
+    double start = 0, seen = 0;
+    const DWORD caller = GetCurrentThreadId();
+    start = Now();
+    call(caller, &seen);
+    return seen - start;
+}
+
+// Waits for the first dialog of `caller` that is visible and has nothing left to paint.
+HWND WaitUntilPainted(DWORD caller, const char* caption, double* when)
+{
+    for (;;) {
+        HWND dialog = FindWindowA("#32770", caption);
+        if (dialog && IsWindowVisible(dialog) && GetWindowThreadProcessId(dialog, NULL) == caller &&
+            !GetUpdateRect(dialog, NULL, FALSE)) {
+            *when = Now();
+            return dialog;
+        }
+        Sleep(0);
+    }
+}
+
+INT_PTR CALLBACK EmptyDialogProc(HWND, UINT message, WPARAM, LPARAM)
+{
+    return message == WM_INITDIALOG;
+}
+
+// A template of the same size, styles and font, with no controls.
+std::vector<WORD> MinimalTemplate(const char* caption)
+{
+    std::vector<WORD> words;
+    const DWORD style = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER;
+    words.push_back(LOWORD(style));
+    words.push_back(HIWORD(style));
+    words.insert(words.end(), {0, 0, 0, 0, 0, 260, 164, 0, 0});
+    for (const char* c = caption; *c; ++c)
+        words.push_back(static_cast<WORD>(*c));
+    words.push_back(0);
+    words.push_back(10);
+    for (const char* c = "MS Sans Serif"; *c; ++c)
+        words.push_back(static_cast<WORD>(*c));
+    words.push_back(0);
+    return words;
+}
+
+}  // namespace
+
+int main()
+{
+    setvbuf(stdout, NULL, _IONBF, 0);
+    CapiDoubleControl capi;
+    HMODULE dll = LoadLibraryA("kestinwanpe.dll");
+    auto entry = Resolve<PropertiesDialogEntry>(dll, "PropertiesDialog");
+    if (entry == NULL) {
+        fprintf(stderr, "kestinwanpe.dll not usable\n");
+        return 2;
+    }
+    char path[sizeof KeyPath];
+    memcpy(path, KeyPath, sizeof KeyPath);
+    LPSTR argv[] = {path};
+    LPSTR result;
+
+    // 1. The skip path.
+    capi.SetControllers({30});
+    const int rounds = 300;
+    std::vector<double> entryTimes, replayTimes;
+    for (int i = 0; i < rounds; ++i) {
+        SeedKey();
+        double start = Now();
+        entry(1, argv, &result);
+        entryTimes.push_back(Now() - start);
+        SeedKey();
+        start = Now();
+        BareReplay();
+        replayTimes.push_back(Now() - start);
+    }
+    const double entryMedian = Median(entryTimes), replayMedian = Median(replayTimes);
+    printf("skip path, median of %d calls: PropertiesDialog %.1f us, bare replay %.1f us, ratio %.2f\n", rounds,
+           entryMedian * 1e6, replayMedian * 1e6, entryMedian / replayMedian);
+
+    // 2. From the call until the dialog has painted, next to an empty dialog.
+    capi.SetControllers({2, 2});
+    std::vector<double> dialogTimes, emptyTimes;
+    const std::vector<WORD> empty = MinimalTemplate("Empty");
+    for (int i = 0; i < 15; ++i) {
+        SeedKey();
+        dialogTimes.push_back(TimeDialog([&](DWORD caller, double* seen) {
+            std::thread closer([&]() {
+                HWND dialog = WaitUntilPainted(caller, DialogCaption, seen);
+                PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            });
+            const BOOL returned = entry(1, argv, &result);
+            closer.join();
+            return returned;
+        }));
+        emptyTimes.push_back(TimeDialog([&](DWORD caller, double* seen) {
+            std::thread closer([&]() {
+                HWND dialog = WaitUntilPainted(caller, "Empty", seen);
+                PostMessageA(dialog, WM_CLOSE, 0, 0);
+                EndDialog(dialog, 0);
+            });
+            DialogBoxIndirectParamA(GetModuleHandleA(NULL), reinterpret_cast<LPCDLGTEMPLATEA>(empty.data()), NULL,
+                                    EmptyDialogProc, 0);
+            closer.join();
+            return TRUE;
+        }));
+    }
+    printf("until painted, median of 15: MSN dialog %.1f ms, empty dialog %.1f ms\n", Median(dialogTimes) * 1e3,
+           Median(emptyTimes) * 1e3);
+
+    // 3. Initialisation with many controllers (the list holds one entry each).
+    for (uint32_t count : {1u, 30u, 1000u, 65535u}) {
+        capi.SetControllers(std::vector<uint16_t>(count, 2));
+        SeedKey();
+        const double seconds = TimeDialog([&](DWORD caller, double* seen) {
+            std::thread closer([&]() {
+                HWND dialog = WaitUntilPainted(caller, DialogCaption, seen);
+                PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            });
+            const BOOL returned = entry(1, argv, &result);
+            closer.join();
+            return returned;
+        });
+        printf("dialog with %5lu controllers: %.1f ms until painted\n", static_cast<unsigned long>(count),
+               seconds * 1e3);
+    }
+
+    // 4. Size.
+    WIN32_FILE_ATTRIBUTE_DATA attributes;
+    GetFileAttributesExA("kestinwanpe.dll", GetFileExInfoStandard, &attributes);
+    printf("kestinwanpe.dll: %lu bytes (limit 40960)\n", attributes.nFileSizeLow);
+
+    FreeLibrary(dll);
+    DeleteKeyTree("SYSTEM\\CurrentControlSet\\Services\\KestinBench1");
+    return 0;
+}
