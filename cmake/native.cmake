@@ -20,3 +20,9 @@ if(Python3_FOUND)
             logo ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR} ${CMAKE_COMMAND}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endif()
+
+# The remote-CAPI controller emulator on its own (the real-stack tests under wine use it).
+if(Python3_FOUND)
+    add_test(NAME native-rcapi-emulator
+        COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/capi_server/emulator_test.py)
+endif()

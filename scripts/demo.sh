@@ -1,21 +1,25 @@
 #!/usr/bin/env bash
 # The main job: the driver's setup calling PropertiesDialog on a sample adapter key.
-#   bash scripts/demo.sh [--controllers N,N,...] [--platform-capi]
+#   bash scripts/demo.sh [--controllers N,N,...] [--double | --remote HOST PORT | --system-capi]
 # Seeds HKLM\SYSTEM\CurrentControlSet\Services\KestinWan1\Parameters in the project's wine prefix,
-# makes a CAPI available (the project's CAPI test double answering controllers with the listed B-channel
-# counts, 2,30 by default; or with --platform-capi Wine's own CAPI2032.DLL), and runs the setup host on
-# the key. With $DISPLAY the dialog is yours to use; without one it runs on a private Xvfb display, a
-# screenshot is saved and the dialog is confirmed. The keys are printed before and after.
+# makes a CAPI available and runs the setup host on the key. By default that is the real stack: Wine's
+# CAPI2032.DLL, the CAPI 2.0 library's rcapi module and the project's remote-CAPI controller emulator
+# with controllers of the listed B-channel counts (2,30). --double uses the CAPI test double instead,
+# --remote a remote-CAPI server of yours, --system-capi this machine's own CAPI 2.0 configuration. With
+# $DISPLAY the dialog is yours to use; without one it runs on a private Xvfb display, a screenshot is
+# saved and the dialog is confirmed. The keys are printed before and after.
 set -eu
 cd "$(dirname "$0")/.."
+arguments=("$@")
 controllers=2,30
-folder=build/win32/demo
-overrides=capi2032=n
+capi=emulator
 while [ $# -gt 0 ]; do
     case $1 in
         --controllers) controllers=$2; shift 2 ;;
-        --platform-capi) folder=build/win32/demo-platform-capi; overrides=capi2032=b; shift ;;
-        *) echo "usage: $0 [--controllers N,N,...] [--platform-capi]" >&2; exit 2 ;;
+        --double) capi=double; shift ;;
+        --remote) capi=remote; remote_host=$2; remote_port=$3; shift 3 ;;
+        --system-capi) capi=system; shift ;;
+        *) echo "usage: $0 [--controllers N,N,...] [--double | --remote HOST PORT | --system-capi]" >&2; exit 2 ;;
     esac
 done
 
@@ -24,7 +28,7 @@ if [ -z "${KESTIN_IN_XVFB:-}" ]; then
     echo "Building..."
     bash scripts/build.sh >/dev/null
     if [ -z "${DISPLAY:-}" ]; then
-        exec env KESTIN_IN_XVFB=1 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+        exec env KESTIN_IN_XVFB=1 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" ${arguments[@]+"${arguments[@]}"}
     fi
 fi
 
@@ -51,21 +55,45 @@ show() {
     query "$tapi"
 }
 show "before"
-if [ "$overrides" = capi2032=n ]; then
-    echo "== CAPI: the test double, controllers with $controllers B channels"
-else
-    echo "== CAPI: Wine's own CAPI2032.DLL"
-fi
 
-output=$(mktemp)
-trap 'rm -f "$output"' EXIT
+run=$(mktemp -d)
+trap 'rm -rf "$run"' EXIT
+. tests/capi_server/emulator.sh
+folder=build/win32/demo-platform-capi
+overrides=capi2032=b
+case $capi in
+    emulator)
+        start_emulator "$controllers" "$run"
+        trap 'stop_emulator; rm -rf "$run"' EXIT
+        export HOME=$run/home
+        echo "== CAPI: Wine's CAPI2032.DLL and the CAPI 2.0 library, reaching the remote-CAPI controller"
+        echo "   emulator on 127.0.0.1:$EMULATOR_PORT (controllers with $controllers B channels)" ;;
+    double)
+        folder=build/win32/demo
+        overrides=capi2032=n
+        echo "== CAPI: the project's test double (controllers with $controllers B channels)" ;;
+    remote)
+        mkdir -p "$run/home"
+        printf 'REMOTE rcapi %s %s\n' "$remote_host" "$remote_port" >"$run/home/.capi20rc"
+        export HOME=$run/home
+        echo "== CAPI: Wine's CAPI2032.DLL and the CAPI 2.0 library, reaching $remote_host:$remote_port" ;;
+    system)
+        echo "== CAPI: Wine's CAPI2032.DLL and this machine's CAPI 2.0 configuration (~/.capi20rc or /etc/capi20.conf)" ;;
+esac
+
+output=$run/host-output
 (cd "$folder" && KESTIN_CAPI_CHANNELS=$controllers WINEDLLOVERRIDES=$overrides \
     wine kestin_setup_host.exe "$key" >"$output" 2>/dev/null) &
 host=$!
 if [ -n "${KESTIN_IN_XVFB:-}" ]; then
     # Headless: take a picture of the dialog, then confirm it with Enter.
     caption="Kestin NDIS WAN CAPI Driver Properties"
-    if window=$(timeout 60 xdotool search --sync --onlyvisible --name "$caption" | head -n 1); then
+    window=
+    while [ -z "$window" ] && kill -0 "$host" 2>/dev/null; do
+        window=$(xdotool search --onlyvisible --name "$caption" 2>/dev/null | head -n 1 || true)
+        [ -n "$window" ] || sleep 0.2
+    done
+    if [ -n "$window" ]; then
         sleep 1
         picture=build/demo-dialog.png
         eval "$(xdotool getwindowgeometry --shell "$window")"
@@ -84,3 +112,8 @@ echo "== setup host (exit status $status)"
 tr -d '\r' <"$output"
 show "after"
 wineserver -k 2>/dev/null || true
+if [ "$capi" = emulator ]; then
+    stop_emulator
+    echo "== what the remote-CAPI controller emulator received"
+    cat "$run/log"
+fi

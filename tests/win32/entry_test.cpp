@@ -512,3 +512,125 @@ TEST(SetupHost, ExitStatusAndOutputFollowTheCall)
 }
 
 }  // namespace
+
+// The real CAPI stack: the setup host with the platform's CAPI2032.DLL, which reaches the remote-CAPI
+// controller emulator that tests/capi_server/with_emulator.sh started for the suite.
+namespace {
+
+class RealCapi : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        service = "Kr" + ProcessTag();
+        keyPath = ServicesKey + service + "4\\Parameters";
+        tapiKey = TapiDevicesKey + service;
+        DeleteKeyTree(ServicesKey + service + "4");
+        DeleteKeyTree(tapiKey);
+    }
+    void TearDown() override
+    {
+        DeleteKeyTree(ServicesKey + service + "4");
+        DeleteKeyTree(tapiKey);
+    }
+    HostRun Run(const std::function<void(HWND)>& drive = nullptr)
+    {
+        return RunSetupHost("\"" + keyPath + "\"", "", drive);
+    }
+    std::string service, keyPath, tapiKey;
+};
+
+std::string AddressList(const std::string& number, int endpoints)
+{
+    std::string list;
+    for (int i = 1; i <= endpoints; ++i)
+        list += number + " " + std::to_string(i) + " 0" + std::string(1, '\0');
+    return list + std::string(1, '\0');
+}
+
+const ValueMap IsdnTapiEntry(const std::string& number, int endpoints)
+{
+    return {{"Address", Text(REG_MULTI_SZ, AddressList(number, endpoints))},
+            {"Media Type", Text(REG_SZ, Multi("ISDN\0", 5))}};
+}
+
+class RealCapiTwoControllers : public RealCapi {};  // B channels 2 and 30
+class RealCapiLonePrimaryRate : public RealCapi {};  // one controller, 30 B channels
+class RealCapiGone : public RealCapi {};             // nothing answers
+
+TEST_F(RealCapiTwoControllers, ChoosingThePrimaryRateControllerDeletesMsns)
+{
+    WriteValues(keyPath, {{"CntrlNr", Dword(1)}, {"MSNs", Text(REG_MULTI_SZ, Multi("1;2\0\0", 5))},
+                          {"NetworkNumber", Sz("5551234")}});
+    bool listShown = false;
+    std::vector<std::string> entries;
+    std::vector<bool> enabledBefore, enabledAfter;
+    const HostRun run = Run([&](HWND dialog) {
+        listShown = ControlVisible(dialog, IDC_CONTROLLER_LIST);
+        entries = ControllerEntries(dialog);
+        for (int id : {IDC_OUTGOING_MSN1, IDC_INCOMING_MSN1, IDC_OUTGOING_MSN2, IDC_INCOMING_MSN2})
+            enabledBefore.push_back(ControlEnabled(dialog, id));
+        SelectController(dialog, 1);
+        for (int id : {IDC_OUTGOING_MSN1, IDC_INCOMING_MSN1, IDC_OUTGOING_MSN2, IDC_INCOMING_MSN2})
+            enabledAfter.push_back(ControlEnabled(dialog, id));
+        Click(dialog, IDOK);
+    });
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_TRUE(listShown);
+    EXPECT_EQ(entries, (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(enabledBefore, std::vector<bool>(4, true));
+    EXPECT_EQ(enabledAfter, std::vector<bool>(4, false));
+    EXPECT_EQ(ReadValues(keyPath),
+              (ValueMap{{"CntrlNr", Dword(2)}, {"NetworkNumber", Sz("5551234")}, {"WanEndPoints", Dword(30)}}));
+    EXPECT_EQ(ReadValues(tapiKey), IsdnTapiEntry("5551234", 30));
+}
+
+TEST_F(RealCapiTwoControllers, AControllerItDoesNotHaveCountsAsBasicRate)
+{
+    WriteValues(keyPath, {{"CntrlNr", Dword(3)}, {"NetworkNumber", Sz("77")}});
+    bool okEnabled = true;
+    const HostRun run = Run([&](HWND dialog) {
+        okEnabled = ControlEnabled(dialog, IDOK);
+        TypeText(dialog, IDC_OUTGOING_MSN1, "12");
+        // OK is disabled; the command still reaches the dialog as Enter would send it.
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_FALSE(okEnabled);
+    EXPECT_EQ(ReadValues(keyPath), (ValueMap{{"CntrlNr", Dword(3)}, {"NetworkNumber", Sz("77")},
+                                             {"MSNs", Text(REG_MULTI_SZ, Multi("12;\0\0", 5))}}));
+    EXPECT_EQ(ReadValues(tapiKey), IsdnTapiEntry("77", 2));
+}
+
+TEST_F(RealCapiLonePrimaryRate, IsSavedWithoutDialog)
+{
+    WriteValues(keyPath, {{"MSNs", Text(REG_MULTI_SZ, Multi("1\0\0", 3))}, {"NetworkNumber", Sz("5551234")}});
+    bool shown = false;
+    const HostRun run = Run([&](HWND dialog) {
+        shown = true;
+        Click(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(ReadValues(keyPath), (ValueMap{{"NetworkNumber", Sz("5551234")}, {"WanEndPoints", Dword(30)}}));
+    EXPECT_EQ(ReadValues(tapiKey), IsdnTapiEntry("5551234", 30));
+}
+
+TEST_F(RealCapiGone, CountsFallBack)
+{
+    WriteValues(keyPath, {{"NetworkNumber", Sz("5551234")}});
+    bool listShown = true, msnEnabled = false;
+    const HostRun run = Run([&](HWND dialog) {
+        listShown = ControlVisible(dialog, IDC_CONTROLLER_LIST);
+        msnEnabled = ControlEnabled(dialog, IDC_OUTGOING_MSN1);
+        TypeText(dialog, IDC_OUTGOING_MSN1, "9");
+        Click(dialog, IDOK);
+    });
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_FALSE(listShown);
+    EXPECT_TRUE(msnEnabled);
+    EXPECT_EQ(ReadValues(keyPath),
+              (ValueMap{{"NetworkNumber", Sz("5551234")}, {"MSNs", Text(REG_MULTI_SZ, Multi("9;\0\0", 4))}}));
+    EXPECT_EQ(ReadValues(tapiKey), IsdnTapiEntry("5551234", 2));
+}
+
+}  // namespace
