@@ -461,12 +461,17 @@ HostRun RunSetupHost(const std::string& arguments, const char* channels,
             Sleep(10);
         }
     });
+    // Read until the host has ended, not until the pipe closes: helper processes wine starts for it
+    // may hold the pipe's write end for longer.
     HostRun run;
     char buffer[4096];
-    DWORD got;
-    while (ReadFile(readEnd, buffer, sizeof buffer, &got, NULL) && got > 0)
-        run.output.append(buffer, got);
-    WaitForSingleObject(process.hProcess, 60000);
+    DWORD got, available;
+    for (bool ended = false; !ended;) {
+        ended = WaitForSingleObject(process.hProcess, 20) == WAIT_OBJECT_0;
+        while (PeekNamedPipe(readEnd, NULL, 0, NULL, &available, NULL) && available > 0 &&
+               ReadFile(readEnd, buffer, std::min<DWORD>(available, sizeof buffer), &got, NULL) && got > 0)
+            run.output.append(buffer, got);
+    }
     finished = true;
     driver.join();
     GetExitCodeProcess(process.hProcess, &run.exitCode);
