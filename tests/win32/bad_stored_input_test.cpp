@@ -10,10 +10,7 @@
 
 namespace {
 
-const std::string ServicesKey = "SYSTEM\\CurrentControlSet\\Services\\";
 const std::string TapiDevices = "SOFTWARE\\Microsoft\\Tapi Devices";
-
-std::string Bytes(const char* bytes, size_t length) { return std::string(bytes, length); }
 
 std::string EveryByteValue()
 {
@@ -33,23 +30,11 @@ std::string RepeatUpTo(const std::string& pattern, size_t size)
     return text + pattern.substr(0, size - text.size());
 }
 
-class BadStoredInput : public ::testing::Test {
+class BadStoredInput : public ::testing::Test, protected ScratchAdapter {
 protected:
-    void SetUp() override
-    {
-        service = "Kw" + ProcessTag();
-        serviceKey = ServicesKey + service + "5";
-        keyPath = serviceKey + "\\Parameters";
-        DeleteKeyTree(serviceKey);
-        DeleteKeyTree(TapiDevices + "\\" + service);
-        capi.SetControllers({2, 30});
-    }
-    void TearDown() override
-    {
-        DeleteKeyTree(serviceKey);
-        DeleteKeyTree(TapiDevices + "\\" + service);
-        DeleteKeyTree(TapiDevices + "\\" + service + "Other");
-    }
+    BadStoredInput() : ScratchAdapter("Kb", '5') {}
+    void SetUp() override { capi.SetControllers({2, 30}); }
+    void TearDown() override { DeleteKeyTree(tapiKey + "Other"); }
 
     // Values and keys that nothing here may touch, beside and below the parameters key.
     void SeedBystanders()
@@ -73,7 +58,6 @@ protected:
     }
 
     CapiDoubleControl capi;
-    std::string service, serviceKey, keyPath;
 };
 
 // Drops what a save may write from a snapshot of the service key or of the TAPI device list.
@@ -118,8 +102,7 @@ TEST_F(BadStoredInput, LoadAndSaveTouchOnlyTheirOwnValues)
           {"NetworkNumber", Text(REG_SZ, RepeatUpTo("7", 5000))}, {"WanEndPoints", Sz("")}}},
     };
     for (const MalformedCase& c : cases) {
-        DeleteKeyTree(serviceKey);
-        DeleteKeyTree(TapiDevices + "\\" + service);
+        Reset();
         ASSERT_TRUE(CreateKeyPath(keyPath));
         SeedBystanders();
         WriteValues(keyPath, c.stored);

@@ -10,7 +10,6 @@
 #include <stdio.h>
 
 #include <algorithm>
-#include <atomic>
 #include <functional>
 #include <string>
 #include <thread>
@@ -112,17 +111,6 @@ void SeedKey()
     WriteValues(KeyPath, {{"CntrlNr", Dword(1)}, {"MSNs", Text(REG_MULTI_SZ, std::string("1;2\0\0", 5))}});
 }
 
-// Calls the entry while a second thread waits for the dialog, then for `ready`, and cancels it. Returns
-// the seconds from the call until `ready` held.
-double TimeDialog(const std::function<BOOL(DWORD caller, double* seen)>& call)
-{
-    double start = 0, seen = 0;
-    const DWORD caller = GetCurrentThreadId();
-    start = Now();
-    call(caller, &seen);
-    return seen - start;
-}
-
 // Waits for the first dialog of `caller` that is visible and has nothing left to paint.
 HWND WaitUntilPainted(DWORD caller, const char* caption, double* when)
 {
@@ -137,8 +125,10 @@ HWND WaitUntilPainted(DWORD caller, const char* caption, double* when)
     }
 }
 
-INT_PTR CALLBACK EmptyDialogProc(HWND, UINT message, WPARAM, LPARAM)
+INT_PTR CALLBACK EmptyDialogProc(HWND dialog, UINT message, WPARAM, LPARAM)
 {
+    if (message == WM_CLOSE)
+        return EndDialog(dialog, 0);
     return message == WM_INITDIALOG;
 }
 
@@ -158,6 +148,38 @@ std::vector<WORD> MinimalTemplate(const char* caption)
         words.push_back(static_cast<WORD>(*c));
     words.push_back(0);
     return words;
+}
+
+// Seconds from calling the entry until its dialog has painted; the dialog is then cancelled.
+double TimeMsnDialog(PropertiesDialogEntry entry, LPSTR* argv)
+{
+    const DWORD caller = GetCurrentThreadId();
+    double painted = 0;
+    std::thread closer([&]() {
+        HWND dialog = WaitUntilPainted(caller, DialogCaption, &painted);
+        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    LPSTR result;
+    const double start = Now();
+    entry(1, argv, &result);
+    closer.join();
+    return painted - start;
+}
+
+// The same for an empty dialog of a minimal template.
+double TimeEmptyDialog(const std::vector<WORD>& emptyTemplate)
+{
+    const DWORD caller = GetCurrentThreadId();
+    double painted = 0;
+    std::thread closer([&]() {
+        HWND dialog = WaitUntilPainted(caller, "Empty", &painted);
+        PostMessageA(dialog, WM_CLOSE, 0, 0);
+    });
+    const double start = Now();
+    DialogBoxIndirectParamA(GetModuleHandleA(NULL), reinterpret_cast<LPCDLGTEMPLATEA>(emptyTemplate.data()), NULL,
+                            EmptyDialogProc, 0);
+    closer.join();
+    return painted - start;
 }
 
 }  // namespace
@@ -201,26 +223,8 @@ int main()
     const std::vector<WORD> empty = MinimalTemplate("Empty");
     for (int i = 0; i < 15; ++i) {
         SeedKey();
-        dialogTimes.push_back(TimeDialog([&](DWORD caller, double* seen) {
-            std::thread closer([&]() {
-                HWND dialog = WaitUntilPainted(caller, DialogCaption, seen);
-                PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-            });
-            const BOOL returned = entry(1, argv, &result);
-            closer.join();
-            return returned;
-        }));
-        emptyTimes.push_back(TimeDialog([&](DWORD caller, double* seen) {
-            std::thread closer([&]() {
-                HWND dialog = WaitUntilPainted(caller, "Empty", seen);
-                PostMessageA(dialog, WM_CLOSE, 0, 0);
-                EndDialog(dialog, 0);
-            });
-            DialogBoxIndirectParamA(GetModuleHandleA(NULL), reinterpret_cast<LPCDLGTEMPLATEA>(empty.data()), NULL,
-                                    EmptyDialogProc, 0);
-            closer.join();
-            return TRUE;
-        }));
+        dialogTimes.push_back(TimeMsnDialog(entry, argv));
+        emptyTimes.push_back(TimeEmptyDialog(empty));
     }
     printf("until painted, median of 15: MSN dialog %.1f ms, empty dialog %.1f ms\n", Median(dialogTimes) * 1e3,
            Median(emptyTimes) * 1e3);
@@ -229,15 +233,7 @@ int main()
     for (uint32_t count : {1u, 30u, 1000u, 65535u}) {
         capi.SetControllers(std::vector<uint16_t>(count, 2));
         SeedKey();
-        const double seconds = TimeDialog([&](DWORD caller, double* seen) {
-            std::thread closer([&]() {
-                HWND dialog = WaitUntilPainted(caller, DialogCaption, seen);
-                PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-            });
-            const BOOL returned = entry(1, argv, &result);
-            closer.join();
-            return returned;
-        });
+        const double seconds = TimeMsnDialog(entry, argv);
         printf("dialog with %5lu controllers: %.1f ms until painted\n", static_cast<unsigned long>(count),
                seconds * 1e3);
     }

@@ -16,12 +16,10 @@ namespace {
 
 typedef BOOL(WINAPI* PropertiesDialogEntry)(DWORD argc, LPSTR argv[], LPSTR* result);
 
-const std::string ServicesKey = "SYSTEM\\CurrentControlSet\\Services\\";
-const std::string TapiDevicesKey = "SOFTWARE\\Microsoft\\Tapi Devices\\";
 const std::string MissingControllerHint =
     "The specified ISDN-Controller does not exist.\nPlease select an ISDN-Controller from the list.";
 
-std::string Multi(const char* bytes, size_t length) { return std::string(bytes, length); }
+const auto Multi = Bytes;
 
 struct Outcome {
     BOOL returned;
@@ -30,15 +28,11 @@ struct Outcome {
     bool dialogShown;
 };
 
-class Entry : public ::testing::Test {
+class Entry : public ::testing::Test, protected ScratchAdapter {
 protected:
+    Entry() : ScratchAdapter("Ke", '2') {}
     void SetUp() override
     {
-        service = "Ke" + ProcessTag();
-        keyPath = ServicesKey + service + "2\\Parameters";
-        tapiKey = TapiDevicesKey + service;
-        DeleteKeyTree(ServicesKey + service + "2");
-        DeleteKeyTree(tapiKey);
         ASSERT_TRUE(CreateKeyPath(keyPath));
         capi.SetControllers({2});
     }
@@ -49,8 +43,6 @@ protected:
         while (HMODULE stale = GetModuleHandleA("CAPI2032.DLL"))
             FreeLibrary(stale);
         RestoreCapi();
-        DeleteKeyTree(ServicesKey + service + "2");
-        DeleteKeyTree(tapiKey);
         EXPECT_TRUE(watcher.Texts().empty()) << "a CAPI load error was reported";
     }
 
@@ -118,7 +110,6 @@ protected:
     MessageBoxWatcher watcher;
     HMODULE module = NULL;
     PropertiesDialogEntry entry = NULL;
-    std::string service, keyPath, tapiKey;
 };
 
 TEST_F(Entry, TracedCall)
@@ -177,10 +168,7 @@ TEST_F(Entry, LonePrimaryRateControllerIsSavedWithoutDialog)
     EXPECT_FALSE(outcome.dialogShown);
     EXPECT_EQ(outcome.result, "");
     EXPECT_EQ(ReadValues(keyPath), (ValueMap{{"NetworkNumber", Sz("5551234")}, {"WanEndPoints", Dword(30)}}));
-    std::string addresses;
-    for (int i = 1; i <= 30; ++i)
-        addresses += "5551234 " + std::to_string(i) + " 0" + std::string(1, '\0');
-    EXPECT_EQ(ReadValues(tapiKey), (ValueMap{{"Address", Text(REG_MULTI_SZ, addresses + std::string(1, '\0'))},
+    EXPECT_EQ(ReadValues(tapiKey), (ValueMap{{"Address", Text(REG_MULTI_SZ, AddressList("5551234", 30))},
                                              {"Media Type", Text(REG_SZ, Multi("ISDN\0", 5))}}));
     // The call's binding and count, the skip test's query, the save's query.
     EXPECT_EQ(capi.TakeLog(), "installed profile(0) installed profile(1) installed profile(1)");
@@ -201,7 +189,7 @@ TEST_F(Entry, SkipTestAsksForBChannelsOnlyForALoneController)
         {"lone basic-rate controller", {2}, 1, "installed profile(0) installed profile(1)"},
     };
     for (const auto& c : cases) {
-        DeleteKeyTree(ServicesKey + service + "2");
+        DeleteKeyTree(serviceKey);
         WriteValues(keyPath, {{"CntrlNr", Dword(c.storedNumber)}});
         capi.SetControllers(c.controllers);
         Load();
@@ -278,7 +266,7 @@ TEST_F(Entry, ModuleStateLastsAcrossCalls)
     EXPECT_EQ(outcome.result, "");
     EXPECT_EQ(ReadValues(keyPath)["CntrlNr"], Dword(3));
 
-    DeleteKeyTree(ServicesKey + service + "2");
+    DeleteKeyTree(serviceKey);
     CreateKeyPath(keyPath);
     HideCapi();
     std::vector<std::string> entries;
@@ -522,35 +510,14 @@ TEST(SetupHost, ExitStatusAndOutputFollowTheCall)
 // controller emulator that tests/capi_server/with_emulator.sh started for the suite.
 namespace {
 
-class RealCapi : public ::testing::Test {
+class RealCapi : public ::testing::Test, protected ScratchAdapter {
 protected:
-    void SetUp() override
-    {
-        service = "Kr" + ProcessTag();
-        keyPath = ServicesKey + service + "4\\Parameters";
-        tapiKey = TapiDevicesKey + service;
-        DeleteKeyTree(ServicesKey + service + "4");
-        DeleteKeyTree(tapiKey);
-    }
-    void TearDown() override
-    {
-        DeleteKeyTree(ServicesKey + service + "4");
-        DeleteKeyTree(tapiKey);
-    }
+    RealCapi() : ScratchAdapter("Kr", '4') {}
     HostRun Run(const std::function<void(HWND)>& drive = nullptr)
     {
         return RunSetupHost("\"" + keyPath + "\"", "", drive);
     }
-    std::string service, keyPath, tapiKey;
 };
-
-std::string AddressList(const std::string& number, int endpoints)
-{
-    std::string list;
-    for (int i = 1; i <= endpoints; ++i)
-        list += number + " " + std::to_string(i) + " 0" + std::string(1, '\0');
-    return list + std::string(1, '\0');
-}
 
 const ValueMap IsdnTapiEntry(const std::string& number, int endpoints)
 {

@@ -9,29 +9,17 @@
 
 namespace {
 
-const std::string ServicesKey = "SYSTEM\\CurrentControlSet\\Services\\";
-const std::string TapiDevicesKey = "SOFTWARE\\Microsoft\\Tapi Devices\\";
+const auto Multi = Bytes;
 
-std::string Multi(const char* bytes, size_t length) { return std::string(bytes, length); }
-
-// One adapter service per test process: "Kw<tag>3", whose TAPI device key is "Kw<tag>".
-class ParametersKey : public ::testing::Test {
+// The adapter "Kw<tag>3", whose TAPI device key is "Kw<tag>".
+class ParametersKey : public ::testing::Test, protected ScratchAdapter {
 protected:
+    ParametersKey() : ScratchAdapter("Kw", '3') {}
     void SetUp() override
     {
-        service = "Kw" + ProcessTag();
-        keyPath = ServicesKey + service + "3\\Parameters";
-        tapiKey = TapiDevicesKey + service;
-        DeleteKeyTree(ServicesKey + service + "3");
-        DeleteKeyTree(tapiKey);
         ClearMsnSlots(&AdapterSettings);
         AdapterSettings.ControllerCount = 1;
         AdapterSettings.ControllerNumber = 1;
-    }
-    void TearDown() override
-    {
-        DeleteKeyTree(ServicesKey + service + "3");
-        DeleteKeyTree(tapiKey);
     }
     void SetSlots(const char* out1, const char* in1, const char* out2, const char* in2)
     {
@@ -42,7 +30,6 @@ protected:
     std::string Slot(MsnSlotIndex index) const { return AdapterSettings.MsnSlots[index]; }
 
     CapiDoubleControl capi;
-    std::string service, keyPath, tapiKey;
 };
 
 struct LoadCase {
@@ -74,7 +61,7 @@ TEST_F(ParametersKey, LoadReadsControllerNumberAndMsns)
         {"MSNs only a NUL", {{"MSNs", Text(REG_MULTI_SZ, Multi("\0", 1))}}, 1, true, 1, {"", "", "", ""}},
     };
     for (const LoadCase& c : cases) {
-        DeleteKeyTree(ServicesKey + service + "3");
+        DeleteKeyTree(serviceKey);
         ASSERT_TRUE(CreateKeyPath(keyPath));
         WriteValues(keyPath, c.stored);
         ClearMsnSlots(&AdapterSettings);
@@ -108,14 +95,6 @@ struct SaveCase {
     ValueMap expected;      // the whole parameters key afterwards
     ValueMap expectedTapi;  // the whole TAPI device key afterwards; empty: no key
 };
-
-std::string AddressList(const std::string& number, int endpoints)
-{
-    std::string list;
-    for (int i = 1; i <= endpoints; ++i)
-        list += number + " " + std::to_string(i) + " 0" + std::string(1, '\0');
-    return list + std::string(1, '\0');
-}
 
 TEST_F(ParametersKey, SaveWritesTheStoredForm)
 {
@@ -161,8 +140,7 @@ TEST_F(ParametersKey, SaveWritesTheStoredForm)
          {{"NetworkNumber", Text(REG_SZ, "")}, {"MSNs", Text(REG_MULTI_SZ, Multi("\0", 1))}}, {}},
     };
     for (const SaveCase& c : cases) {
-        DeleteKeyTree(ServicesKey + service + "3");
-        DeleteKeyTree(tapiKey);
+        Reset();
         ASSERT_TRUE(CreateKeyPath(keyPath));
         WriteValues(keyPath, c.stored);
         if (c.controllers.empty()) {
@@ -202,7 +180,7 @@ TEST_F(ParametersKey, SaveWithoutTheKeyWritesNothing)
     const ValueMap tapiBefore = SnapshotTree("SOFTWARE\\Microsoft\\Tapi Devices");
     EXPECT_FALSE(SaveParameters(keyPath.c_str()));
     EXPECT_FALSE(KeyExists(keyPath));
-    EXPECT_FALSE(KeyExists(ServicesKey + service + "3"));
+    EXPECT_FALSE(KeyExists(serviceKey));
     EXPECT_EQ(SnapshotTree("SOFTWARE\\Microsoft\\Tapi Devices"), tapiBefore);
 }
 

@@ -267,3 +267,39 @@ void MessageBoxWatcher::Run()
             Sleep(10);
     }
 }
+
+const std::string ServicesKey = "SYSTEM\\CurrentControlSet\\Services\\";
+const std::string TapiDevicesKey = "SOFTWARE\\Microsoft\\Tapi Devices\\";
+
+std::string Bytes(const char* bytes, size_t length)
+{
+    return std::string(bytes, length);
+}
+
+std::string AddressList(const std::string& number, int endpoints)
+{
+    std::string list;
+    for (int i = 1; i <= endpoints; ++i)
+        list += number + " " + std::to_string(i) + " 0" + std::string(1, '\0');
+    return list + std::string(1, '\0');
+}
+
+ScratchAdapter::ScratchAdapter(const std::string& prefix, char digit)
+    : service(prefix + ProcessTag()),
+      serviceKey(ServicesKey + service + digit),
+      keyPath(serviceKey + "\\Parameters"),
+      tapiKey(TapiDevicesKey + service)
+{
+    Reset();
+}
+
+ScratchAdapter::~ScratchAdapter()
+{
+    Reset();
+}
+
+void ScratchAdapter::Reset()
+{
+    DeleteKeyTree(serviceKey);
+    DeleteKeyTree(tapiKey);
+}

@@ -58,6 +58,25 @@ ValueMap SnapshotTree(const std::string& path);
 // A name no other test process uses at the same time: letters only, from the process id.
 std::string ProcessTag();
 
+extern const std::string ServicesKey;     // "SYSTEM\CurrentControlSet\Services\"
+extern const std::string TapiDevicesKey;  // "SOFTWARE\Microsoft\Tapi Devices\"
+
+std::string Bytes(const char* bytes, size_t length);  // the bytes as given, NULs included
+
+// The TAPI address list of `endpoints` end points of `number`, as stored.
+std::string AddressList(const std::string& number, int endpoints);
+
+// An adapter of this test process alone: service "<prefix><tag><digit>" with its parameters key, and
+// the TAPI device key "<prefix><tag>" that saving derives from it. Both are deleted on construction,
+// by Reset and on destruction.
+class ScratchAdapter {
+public:
+    ScratchAdapter(const std::string& prefix, char digit);
+    ~ScratchAdapter();
+    void Reset();
+    std::string service, serviceKey, keyPath, tapiKey;
+};
+
 // Answers every message box captioned "GetLastError" that appears while it runs, keeping its text.
 class MessageBoxWatcher {
 public:
