@@ -30,4 +30,5 @@ add_subdirectory(tests/win32)
 
 # What the driver's setup does: load the DLL and call PropertiesDialog on a key path.
 add_executable(kestin_setup_host tools/setup_host.cpp)
+target_include_directories(kestin_setup_host PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_options(kestin_setup_host PRIVATE -static)

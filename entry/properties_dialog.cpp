@@ -2,6 +2,8 @@
 // offer, save on confirmation, report.
 #include "entry/properties_dialog.h"
 
+#include <type_traits>
+
 #include "capi/capi_library.h"
 #include "dialog/msn_dialog.h"
 #include "entry/module.h"
@@ -30,6 +32,9 @@ bool OnlyControllerIsPrimaryRate()
 // Kept in the module's data for whoever looks at the file; no code reads it.
 extern const char* const VersionMarker;
 __attribute__((used)) const char* const VersionMarker = "[NdisWanNT4PropertiesVersion=$ProjectRevision: 1.20 $]";
+
+// Callers take the export through this pointer type.
+static_assert(std::is_same<decltype(&PropertiesDialog), PropertiesDialogEntry>::value, "entry type");
 
 extern "C" BOOL WINAPI PropertiesDialog(DWORD argc, LPSTR argv[], LPSTR* result)
 {

@@ -9,7 +9,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-typedef BOOL(WINAPI* PropertiesDialogEntry)(DWORD argc, LPSTR argv[], LPSTR* result);
+#include "entry/properties_dialog.h"
 
 static int Usage()
 {

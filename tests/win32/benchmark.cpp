@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "dialog_controls.h"
+#include "entry/properties_dialog.h"
 #include "test_support.h"
 
 namespace {
 
-typedef BOOL(WINAPI* PropertiesDialogEntry)(DWORD argc, LPSTR argv[], LPSTR* result);
 typedef DWORD(WINAPI* CapiInstalledEntry)(void);
 typedef DWORD(WINAPI* CapiGetProfileEntry)(void* buffer, DWORD controller);
 

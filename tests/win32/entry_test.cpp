@@ -9,12 +9,11 @@
 #include <thread>
 
 #include "dialog_controls.h"
+#include "entry/properties_dialog.h"
 #include "resources/resource_ids.h"
 #include "test_support.h"
 
 namespace {
-
-typedef BOOL(WINAPI* PropertiesDialogEntry)(DWORD argc, LPSTR argv[], LPSTR* result);
 
 const std::string MissingControllerHint =
     "The specified ISDN-Controller does not exist.\nPlease select an ISDN-Controller from the list.";
