@@ -252,8 +252,12 @@ void MessageBoxWatcher::Run()
     // Only window lookups and messages here: the box may be up while the loader lock is held.
     running_ = true;
     while (!stop_) {
+        // Other test programs may show boxes of that caption at the same time; only ours count.
         HWND box = FindWindowA("#32770", "GetLastError");
-        if (box == NULL) {
+        DWORD owner = 0;
+        if (box != NULL)
+            GetWindowThreadProcessId(box, &owner);
+        if (box == NULL || owner != GetCurrentProcessId()) {
             Sleep(20);
             continue;
         }

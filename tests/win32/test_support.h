@@ -77,7 +77,8 @@ public:
     std::string service, serviceKey, keyPath, tapiKey;
 };
 
-// Answers every message box captioned "GetLastError" that appears while it runs, keeping its text.
+// Answers every message box captioned "GetLastError" that this process shows while it runs, keeping
+// its text.
 class MessageBoxWatcher {
 public:
     MessageBoxWatcher();
