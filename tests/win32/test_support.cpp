@@ -253,11 +253,15 @@ void MessageBoxWatcher::Run()
     running_ = true;
     while (!stop_) {
         // Other test programs may show boxes of that caption at the same time; only ours count.
-        HWND box = FindWindowA("#32770", "GetLastError");
+        HWND box = NULL;
         DWORD owner = 0;
-        if (box != NULL)
-            GetWindowThreadProcessId(box, &owner);
-        if (box == NULL || owner != GetCurrentProcessId()) {
+        do {
+            box = FindWindowExA(NULL, box, "#32770", "GetLastError");
+            owner = 0;
+            if (box != NULL)
+                GetWindowThreadProcessId(box, &owner);
+        } while (box != NULL && owner != GetCurrentProcessId());
+        if (box == NULL) {
             Sleep(20);
             continue;
         }
