@@ -5,11 +5,17 @@
 
 const char DialogCaption[] = "Kestin NDIS WAN CAPI Driver Properties";
 
-HWND FindMsnDialog(DWORD threadId)
+HWND FindMsnDialog(DWORD threadId, DWORD processId)
 {
-    HWND dialog = FindWindowA("#32770", DialogCaption);
-    if (dialog != NULL && IsWindowVisible(dialog) && GetWindowThreadProcessId(dialog, NULL) == threadId)
-        return dialog;
+    // Other test programs may show the same dialog at the same time: look past theirs.
+    for (HWND dialog = FindWindowExA(NULL, NULL, "#32770", DialogCaption); dialog != NULL;
+         dialog = FindWindowExA(NULL, dialog, "#32770", DialogCaption)) {
+        DWORD process = 0;
+        const DWORD thread = GetWindowThreadProcessId(dialog, &process);
+        if (IsWindowVisible(dialog) && (threadId == 0 || thread == threadId) &&
+            (processId == 0 || process == processId))
+            return dialog;
+    }
     return NULL;
 }
 

@@ -10,8 +10,8 @@
 
 extern const char DialogCaption[];
 
-// The shown MSN dialog of thread `threadId`, or NULL.
-HWND FindMsnDialog(DWORD threadId);
+// The shown MSN dialog of thread `threadId`, or of process `processId` when the thread is 0; or NULL.
+HWND FindMsnDialog(DWORD threadId, DWORD processId = 0);
 
 std::string ControlText(HWND dialog, int id);
 bool ControlEnabled(HWND dialog, int id);

@@ -437,10 +437,7 @@ HostRun RunSetupHost(const std::string& arguments, const char* channels,
     std::atomic<bool> finished(false);
     std::thread driver([&]() {
         while (!finished) {
-            HWND dialog = FindWindowA("#32770", DialogCaption);
-            DWORD owner = 0;
-            if (dialog && IsWindowVisible(dialog) && GetWindowThreadProcessId(dialog, &owner) &&
-                owner == process.dwProcessId) {
+            if (HWND dialog = FindMsnDialog(0, process.dwProcessId)) {
                 if (drive)
                     drive(dialog);
                 return;
