@@ -43,6 +43,9 @@ const char NoSelectionOutgoingSuffix[] = " Hallo";
 
 // The MSN edits in the order they are enabled or disabled.
 const int MsnFieldsEnableOrder[] = {IDC_OUTGOING_MSN1, IDC_OUTGOING_MSN2, IDC_INCOMING_MSN1, IDC_INCOMING_MSN2};
+// The MSN edit of each slot, in slot order.
+const int MsnFieldOfSlot[MsnSlotCount] = {IDC_OUTGOING_MSN1, IDC_INCOMING_MSN1, IDC_OUTGOING_MSN2,
+                                          IDC_INCOMING_MSN2};
 
 // printf-style formatting cut to `size` bytes, always NUL-terminated.
 void FormatBounded(char* out, size_t size, const char* format, ...)
@@ -94,18 +97,15 @@ void SetControlTexts(HWND dialog)
 // Moves the MSN slots into their fields, in slot order.
 void FillMsnFields(HWND dialog)
 {
-    SetDlgItemTextA(dialog, IDC_OUTGOING_MSN1, AdapterSettings.MsnSlots[OutgoingMsn1]);
-    SetDlgItemTextA(dialog, IDC_INCOMING_MSN1, AdapterSettings.MsnSlots[IncomingMsn1]);
-    SetDlgItemTextA(dialog, IDC_OUTGOING_MSN2, AdapterSettings.MsnSlots[OutgoingMsn2]);
-    SetDlgItemTextA(dialog, IDC_INCOMING_MSN2, AdapterSettings.MsnSlots[IncomingMsn2]);
+    for (size_t slot = 0; slot < MsnSlotCount; ++slot)
+        SetDlgItemTextA(dialog, MsnFieldOfSlot[slot], AdapterSettings.MsnSlots[slot]);
 }
 
 // Moves the fields back into their slots, as typed and cut to a slot's 99 characters.
 void ReadMsnFields(HWND dialog)
 {
-    const int order[] = {IDC_OUTGOING_MSN1, IDC_INCOMING_MSN1, IDC_OUTGOING_MSN2, IDC_INCOMING_MSN2};
     for (size_t slot = 0; slot < MsnSlotCount; ++slot)
-        GetWindowTextA(GetDlgItem(dialog, order[slot]), AdapterSettings.MsnSlots[slot], MsnSlotSize);
+        GetWindowTextA(GetDlgItem(dialog, MsnFieldOfSlot[slot]), AdapterSettings.MsnSlots[slot], MsnSlotSize);
 }
 
 BOOL OnInitDialog(HWND dialog)

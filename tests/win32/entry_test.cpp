@@ -20,6 +20,13 @@ const std::string MissingControllerHint =
 
 const auto Multi = Bytes;
 
+// The export, taken the way the driver's setup takes it.
+PropertiesDialogEntry TakeEntry(HMODULE module)
+{
+    return reinterpret_cast<PropertiesDialogEntry>(
+        reinterpret_cast<void (*)(void)>(GetProcAddress(module, "PropertiesDialog")));
+}
+
 struct Outcome {
     BOOL returned;
     bool resultWritten;
@@ -49,8 +56,7 @@ protected:
     {
         module = LoadLibraryA("kestinwanpe.dll");
         ASSERT_NE(module, nullptr);
-        entry = reinterpret_cast<PropertiesDialogEntry>(
-            reinterpret_cast<void (*)(void)>(GetProcAddress(module, "PropertiesDialog")));
+        entry = TakeEntry(module);
         ASSERT_NE(entry, nullptr);
     }
     void Unload()
@@ -337,8 +343,7 @@ TEST(EntryWithoutDisplay, CannotShowTheDialogAndSavesNothing)
     WriteValues(keyPath, stored);
     HMODULE module = LoadLibraryA("kestinwanpe.dll");
     ASSERT_NE(module, nullptr);
-    auto entry = reinterpret_cast<PropertiesDialogEntry>(
-        reinterpret_cast<void (*)(void)>(GetProcAddress(module, "PropertiesDialog")));
+    PropertiesDialogEntry entry = TakeEntry(module);
     std::string path = keyPath;
     LPSTR argv[] = {&path[0]};
     LPSTR result = nullptr;
@@ -361,8 +366,7 @@ TEST(EntryWithUnloadableCapi, ReportsEachLoadErrorAndCompletes)
     HMODULE module = LoadLibraryA("kestinwanpe.dll");
     ASSERT_NE(module, nullptr);
     EXPECT_EQ(watcher.Texts().size(), 1u) << "no report while loading";
-    auto entry = reinterpret_cast<PropertiesDialogEntry>(
-        reinterpret_cast<void (*)(void)>(GetProcAddress(module, "PropertiesDialog")));
+    PropertiesDialogEntry entry = TakeEntry(module);
 
     const DWORD caller = GetCurrentThreadId();
     std::atomic<bool> done(false);
