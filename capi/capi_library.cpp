@@ -3,6 +3,8 @@
 
 #include <string.h>
 
+#include "capi/bounded_question.h"
+
 namespace {
 
 const char CapiLibraryFile[] = "CAPI2032.DLL";
@@ -73,14 +75,18 @@ bool CapiInstalled()
     // An entry point of a library that has since been released must never be called.
     if (CapiLibrary::Module == NULL || CapiLibrary::InstalledEntry == NULL)
         return false;
-    return CapiLibrary::InstalledEntry() == 0;
+    DWORD info;
+    return AskCapiInstalled(CapiLibrary::Module, CapiLibrary::InstalledEntry, &info) && info == 0;
 }
 
 DWORD CapiGetProfile(DWORD controller, CapiProfile* profile)
 {
     if (CapiLibrary::GetProfileEntry == NULL)
         return CapiNotInstalled;
-    return CapiLibrary::GetProfileEntry(profile->bytes, controller);
+    DWORD info;
+    if (!AskCapiProfile(CapiLibrary::Module, CapiLibrary::GetProfileEntry, controller, profile, &info))
+        return CapiNotInstalled;
+    return info;
 }
 
 bool GetControllerCount(uint32_t* count)

@@ -35,10 +35,12 @@ private:
     CapiLibrary& operator=(const CapiLibrary&);
 };
 
-// True when a library is held and its CAPI_INSTALLED reports CAPI ready.
+// True when a library is held and its CAPI_INSTALLED reports CAPI ready (asked with a bound on the wait,
+// see bounded_question.h).
 bool CapiInstalled();
 
-// CAPI_GET_PROFILE's info value, or CapiNotInstalled when the entry point is missing.
+// CAPI_GET_PROFILE's info value, or CapiNotInstalled when the entry point is missing or the question
+// could not be asked or answered in time.
 DWORD CapiGetProfile(DWORD controller, CapiProfile* profile);
 
 // The number of installed controllers; false when it cannot be learned.

@@ -3,6 +3,7 @@ enable_language(RC)
 
 add_library(kestin_core STATIC
     ${PLATFORM_FREE_SOURCES}
+    capi/bounded_question.cpp
     capi/capi_library.cpp
     dialog/logo.cpp
     dialog/msn_dialog.cpp

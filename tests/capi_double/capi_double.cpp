@@ -38,24 +38,18 @@ void Record(CapiDoubleState* state, const char* event)
     snprintf(state->log + used, sizeof state->log - used, "%s%s", used ? " " : "", event);
 }
 
-}  // namespace
-
-extern "C" DWORD WINAPI CAPI_INSTALLED(void)
+// Takes as long as the test asks before an answer: the delay, then for as long as the hold is set.
+void Delay(CapiDoubleState* state, volatile uint32_t* hold)
 {
-    CapiDoubleState* state = FindState();
-    ++state->installedCalls;
-    Record(state, "installed");
-    return state->installedResult;
+    if (state->answerDelay != 0)
+        Sleep(state->answerDelay);
+    while (*hold)
+        Sleep(5);
 }
 
 #ifndef CAPI_DOUBLE_WITHOUT_PROFILE
-extern "C" DWORD WINAPI CAPI_GET_PROFILE(void* buffer, DWORD controller)
+DWORD Profile(CapiDoubleState* state, void* buffer, DWORD controller)
 {
-    CapiDoubleState* state = FindState();
-    ++state->profileCalls;
-    char event[32];
-    snprintf(event, sizeof event, "profile(%lu)", static_cast<unsigned long>(controller));
-    Record(state, event);
     if (state->profileResult != 0)
         return state->profileResult;
     if (controller > state->controllerCount)
@@ -70,6 +64,36 @@ extern "C" DWORD WINAPI CAPI_GET_PROFILE(void* buffer, DWORD controller)
     }
     memcpy(buffer, profile, sizeof profile);
     return 0;
+}
+#endif
+
+}  // namespace
+
+extern "C" DWORD WINAPI CAPI_INSTALLED(void)
+{
+    CapiDoubleState* state = FindState();
+    InterlockedIncrement(reinterpret_cast<volatile LONG*>(&state->answering));
+    ++state->installedCalls;
+    Record(state, "installed");
+    Delay(state, &state->holdInstalled);
+    const DWORD result = state->installedResult;
+    InterlockedDecrement(reinterpret_cast<volatile LONG*>(&state->answering));
+    return result;
+}
+
+#ifndef CAPI_DOUBLE_WITHOUT_PROFILE
+extern "C" DWORD WINAPI CAPI_GET_PROFILE(void* buffer, DWORD controller)
+{
+    CapiDoubleState* state = FindState();
+    InterlockedIncrement(reinterpret_cast<volatile LONG*>(&state->answering));
+    ++state->profileCalls;
+    char event[32];
+    snprintf(event, sizeof event, "profile(%lu)", static_cast<unsigned long>(controller));
+    Record(state, event);
+    Delay(state, &state->holdProfile);
+    const DWORD result = Profile(state, buffer, controller);
+    InterlockedDecrement(reinterpret_cast<volatile LONG*>(&state->answering));
+    return result;
 }
 #endif
 

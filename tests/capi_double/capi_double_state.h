@@ -19,12 +19,16 @@ struct CapiDoubleState {
     uint32_t profileResult;               // CAPI_GET_PROFILE's return value when not 0
     uint32_t controllerCount;             // profile word 0
     uint16_t bChannels[CapiDoubleMaxControllers + 1];  // profile word 1, by controller number
+    uint32_t answerDelay;                 // milliseconds each entry point waits before it answers
+    volatile uint32_t holdInstalled;      // while set, CAPI_INSTALLED does not answer
+    volatile uint32_t holdProfile;        // while set, CAPI_GET_PROFILE does not answer
     // What was seen.
     uint32_t installedCalls;
     uint32_t profileCalls;
     uint32_t attaches;
     uint32_t detaches;
     char log[8192];  // events separated by spaces: attach, detach, installed, profile(<controller>)
+    volatile uint32_t answering;          // entry points not yet returned
 };
 
 #endif

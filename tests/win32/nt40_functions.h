@@ -11,15 +11,15 @@ struct Nt40Library {
 };
 
 static const char* const Nt40Kernel32[] = {
-    "CloseHandle", "CreateFileA", "DeleteCriticalSection", "EnterCriticalSection", "ExitProcess",
-    "FormatMessageA", "FreeLibrary", "GetCurrentProcess", "GetCurrentProcessId", "GetCurrentThreadId",
+    "CloseHandle", "CreateFileA", "CreateThread", "DeleteCriticalSection", "EnterCriticalSection", "ExitProcess",
+    "FormatMessageA", "FreeLibrary", "FreeLibraryAndExitThread", "GetCurrentProcess", "GetCurrentProcessId", "GetCurrentThreadId",
     "GetLastError", "GetModuleFileNameA", "GetModuleHandleA", "GetProcAddress", "GetStartupInfoA",
     "GetSystemDirectoryA", "GetSystemTimeAsFileTime", "GetTickCount", "GetVersion", "GetVersionExA",
     "InitializeCriticalSection", "InterlockedCompareExchange", "InterlockedDecrement", "InterlockedExchange",
     "InterlockedIncrement", "LeaveCriticalSection", "LoadLibraryA", "LocalAlloc", "LocalFree",
     "MultiByteToWideChar", "OpenFile", "QueryPerformanceCounter", "RaiseException", "SetLastError",
     "SetUnhandledExceptionFilter", "Sleep", "TerminateProcess", "TlsAlloc", "TlsFree", "TlsGetValue",
-    "TlsSetValue", "UnhandledExceptionFilter", "VirtualProtect", "VirtualQuery", "WideCharToMultiByte",
+    "TlsSetValue", "UnhandledExceptionFilter", "VirtualProtect", "VirtualQuery", "WaitForSingleObject", "WideCharToMultiByte",
     "lstrlenA", NULL};
 
 static const char* const Nt40User32[] = {

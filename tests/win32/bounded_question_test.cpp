@@ -1,0 +1,96 @@
+// Questions to the CAPI library are waited for with a bound: an answer within it changes nothing, a
+// question left unanswered is the last one the process asks. The CAPI test double answers late or not
+// at all while the test holds it. Giving up is for the life of the process, so each suite that makes a
+// question go unanswered runs in a process of its own.
+#include <gtest/gtest.h>
+
+#include "capi/bounded_question.h"
+#include "capi/capi_library.h"
+#include "test_support.h"
+
+namespace {
+
+// Waits, at most `milliseconds`, until no CAPI2032.DLL is loaded.
+bool WaitUntilCapiUnloaded(DWORD milliseconds)
+{
+    for (DWORD waited = 0; CapiLibraryLoaded() && waited < milliseconds; waited += 10)
+        Sleep(10);
+    return !CapiLibraryLoaded();
+}
+
+TEST(CapiSlow, AnswersWithinTheBoundChangeNothing)
+{
+    CapiDoubleControl capi;
+    capi.SetControllers({2, 30});
+    capi.State().answerDelay = 1000;
+    {
+        CapiLibrary binding;
+        uint32_t count = 0;
+        ASSERT_TRUE(GetControllerCount(&count));
+        EXPECT_EQ(count, 2u);
+    }
+    EXPECT_EQ(GetBChannelCount(2), 30u);
+    // Every worker had ended before its caller went on: the library was released with the binding.
+    EXPECT_EQ(capi.TakeLog(), "attach installed profile(0) detach attach installed profile(2) detach");
+    EXPECT_FALSE(CapiLibraryLoaded());
+    EXPECT_FALSE(CapiHasGoneSilent());
+}
+
+struct Unanswered {
+    const char* entryPoint;
+    volatile uint32_t CapiDoubleState::*hold;
+    const char* logUntilSilent;
+};
+
+// The B-channel query while one entry point does not answer; then every question that follows.
+void CheckOneUnansweredQuestion(const Unanswered& c)
+{
+    CapiDoubleControl capi;
+    capi.SetControllers({2, 30});
+    capi.State().*c.hold = 1;
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(GetBChannelCount(2), 0u) << c.entryPoint;
+    const DWORD waited = GetTickCount() - start;
+    EXPECT_LT(waited, 2 * CapiAnswerTimeout) << c.entryPoint;
+    EXPECT_TRUE(CapiHasGoneSilent());
+    EXPECT_EQ(capi.TakeLog(), c.logUntilSilent);
+
+    // The binding has let the library go, but the worker is still inside it and keeps it loaded.
+    EXPECT_EQ(CapiLibrary::Module, nullptr);
+    EXPECT_EQ(capi.State().answering, 1u);
+    EXPECT_TRUE(CapiLibraryLoaded());
+
+    // Nothing more is asked, and nothing waits.
+    const DWORD before = GetTickCount();
+    {
+        CapiLibrary binding;
+        ASSERT_NE(CapiLibrary::Module, nullptr);
+        EXPECT_FALSE(CapiInstalled());
+        uint32_t count = 7;
+        EXPECT_FALSE(GetControllerCount(&count));
+        EXPECT_EQ(count, 7u);
+        CapiProfile profile = {};
+        EXPECT_EQ(CapiGetProfile(1, &profile), CapiNotInstalled);
+    }
+    EXPECT_EQ(GetBChannelCount(1), 0u);
+    EXPECT_LT(GetTickCount() - before, CapiAnswerTimeout);
+    EXPECT_EQ(capi.TakeLog(), "");
+
+    // Once the late answer is given, the worker ends and the library is released.
+    capi.State().*c.hold = 0;
+    EXPECT_TRUE(WaitUntilCapiUnloaded(5000));
+    EXPECT_EQ(capi.State().answering, 0u);
+    EXPECT_EQ(capi.TakeLog(), "detach");
+}
+
+TEST(CapiSilentProfile, TheUnansweredQuestionIsTheLastOne)
+{
+    CheckOneUnansweredQuestion({"CAPI_GET_PROFILE", &CapiDoubleState::holdProfile, "attach installed profile(2)"});
+}
+
+TEST(CapiSilentInstalled, TheUnansweredQuestionIsTheLastOne)
+{
+    CheckOneUnansweredQuestion({"CAPI_INSTALLED", &CapiDoubleState::holdInstalled, "attach installed"});
+}
+
+}  // namespace
