@@ -9,9 +9,10 @@
 #include "resources/resource_ids.h"
 #include "settings/adapter_settings.h"
 
+const char MsnDialogCaption[] = "Kestin NDIS WAN CAPI Driver Properties";
+
 namespace {
 
-const char DialogCaption[] = "Kestin NDIS WAN CAPI Driver Properties";
 #define CHANNEL_LABEL_PREFIX "B channel "
 const char Channel1Label[] = CHANNEL_LABEL_PREFIX "&1";
 const char Channel2Label[] = CHANNEL_LABEL_PREFIX "&2";
@@ -89,7 +90,7 @@ void SetControlTexts(HWND dialog)
     SetDlgItemTextA(dialog, IDC_OUTGOING_HEADER, OutgoingHeaderText);
     SetDlgItemTextA(dialog, IDC_INCOMING_HEADER, IncomingHeaderText);
     SetDlgItemTextA(dialog, IDC_CONTROLLER_LABEL, ControllerLabelText);
-    SetWindowTextA(dialog, DialogCaption);
+    SetWindowTextA(dialog, MsnDialogCaption);
     SetDlgItemTextA(dialog, IDOK, OkText);
     SetDlgItemTextA(dialog, IDCANCEL, CancelText);
 }

@@ -5,6 +5,9 @@
 
 #include <windows.h>
 
+// The dialog's caption; the notice of a save that failed after it carries it too.
+extern const char MsnDialogCaption[];
+
 // Ends the dialog with IDOK (settings taken from the fields) or IDCANCEL (nothing changed).
 INT_PTR CALLBACK MsnDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -6,6 +6,7 @@
 
 #include "capi/capi_library.h"
 #include "dialog/msn_dialog.h"
+#include "dialog/save_failure.h"
 #include "entry/module.h"
 #include "resources/resource_ids.h"
 #include "settings/adapter_settings.h"
@@ -25,6 +26,19 @@ CapiLibrary ModuleCapiBinding;
 bool OnlyControllerIsPrimaryRate()
 {
     return AdapterSettings.ControllerCount == 1 && AdapterSettings.ControllerNumber <= 1 && GetBChannelCount(1) > 2;
+}
+
+// Saves the settings; false when the parameters key could not be opened for writing, so that nothing
+// was saved. Only an administrator who confirmed the dialog is told so; the skip path has no one to tell.
+bool Save(const char* keyPath, bool confirmedInDialog)
+{
+    LONG keyError;
+    SaveParameters(keyPath, &keyError);
+    if (keyError == ERROR_SUCCESS)
+        return true;
+    if (confirmedInDialog)
+        ShowSaveFailure(keyPath, keyError);
+    return false;
 }
 
 }  // namespace
@@ -51,12 +65,15 @@ extern "C" BOOL WINAPI PropertiesDialog(DWORD argc, LPSTR argv[], LPSTR* result)
     if (GetControllerCount(&count))
         AdapterSettings.ControllerCount = count;
 
-    if (OnlyControllerIsPrimaryRate()) {
-        SaveParameters(keyPath);
-    } else if (DialogBoxParamA(ModuleHandle, MAKEINTRESOURCEA(IDD_MSN_PROPERTIES), NULL, MsnDialogProc, 0) == IDOK) {
-        SaveParameters(keyPath);
-    } else {
+    // "CANCEL" means nothing was saved: a dialog cancelled or not shown, or a key that could not be written.
+    bool saved;
+    if (OnlyControllerIsPrimaryRate())
+        saved = Save(keyPath, false);
+    else if (DialogBoxParamA(ModuleHandle, MAKEINTRESOURCEA(IDD_MSN_PROPERTIES), NULL, MsnDialogProc, 0) == IDOK)
+        saved = Save(keyPath, true);
+    else
+        saved = false;
+    if (!saved)
         *result = CancelledResult;
-    }
     return TRUE;
 }

@@ -6,7 +6,8 @@
 #include <windows.h>
 
 // argv[0] is the adapter's parameters key path under HKEY_LOCAL_MACHINE; exactly one argument. On TRUE,
-// *result is "" (confirmed or skipped, and saved) or "CANCEL" (cancelled, or the dialog failed to open).
+// *result is "" (confirmed or skipped, and saved) or "CANCEL" (nothing saved: cancelled, the dialog
+// failed to open, or the parameters key could not be opened for writing).
 // FALSE for a wrong argument count, with nothing else done.
 extern "C" BOOL WINAPI PropertiesDialog(DWORD argc, LPSTR argv[], LPSTR* result);
 

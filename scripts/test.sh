@@ -9,11 +9,19 @@ if [ -z "${KESTIN_IN_XVFB:-}" ]; then
 fi
 
 bash scripts/build.sh
+# The wine prefixes are made before the tests start, so that no test waits for one while it holds a
+# resource the others need.
+for prefix in "wine-prefix" "wine-prefix-no-display" "wine-prefix-without-capi --without-capi" \
+    "wine-prefix-nt40 --without-capi --nt40"; do
+    # shellcheck disable=SC2086
+    bash scripts/wine-prefix.sh build/win32/$prefix &
+done
+wait
 # One run over both trees, so that one summary closes it.
 printf 'subdirs("native")\nsubdirs("win32")\n' > build/CTestTestfile.cmake
 status=0
 (cd build && ctest -j2 --output-on-failure "$@") || status=$?
-for prefix in build/win32/wine-prefix build/win32/wine-prefix-without-capi; do
+for prefix in build/win32/wine-prefix*/; do
     [ -d "$prefix" ] && WINEPREFIX="$PWD/$prefix" wineserver -k 2>/dev/null || true
 done
 exit $status

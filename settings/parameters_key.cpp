@@ -7,6 +7,7 @@
 #include "capi/capi_library.h"
 #include "settings/adapter_settings.h"
 #include "settings/bounded_text.h"
+#include "settings/key_path.h"
 #include "settings/msn_list.h"
 #include "settings/tapi_key.h"
 
@@ -32,9 +33,13 @@ public:
         if (handle_ != NULL)
             RegCloseKey(handle_);
     }
-    bool Open(const char* path, REGSAM access)
+    // ERROR_SUCCESS, or why the key could not be opened. A path that names no key below
+    // HKEY_LOCAL_MACHINE is refused rather than opened as HKEY_LOCAL_MACHINE itself.
+    LONG Open(const char* path, REGSAM access)
     {
-        return RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, access, &handle_) == ERROR_SUCCESS;
+        if (!KeyPathNamesAKey(path))
+            return ERROR_BAD_PATHNAME;
+        return RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, access, &handle_);
     }
     bool Create(const char* path)
     {
@@ -155,7 +160,7 @@ void FreeRegistryValue(unsigned char* data)
 bool LoadParameters(const char* keyPath)
 {
     RegistryKey parameters;
-    if (!parameters.Open(keyPath, KEY_READ))
+    if (parameters.Open(keyPath, KEY_READ) != ERROR_SUCCESS)
         return false;
 
     RegistryValue controller(parameters.Handle(), ControllerNumberValue);
@@ -174,10 +179,11 @@ bool LoadParameters(const char* keyPath)
     return true;
 }
 
-bool SaveParameters(const char* keyPath)
+bool SaveParameters(const char* keyPath, LONG* keyError)
 {
     RegistryKey parameters;
-    if (!parameters.Open(keyPath, SaveAccess))
+    *keyError = parameters.Open(keyPath, SaveAccess);
+    if (*keyError != ERROR_SUCCESS)
         return false;
     const HKEY key = parameters.Handle();
 

@@ -17,11 +17,13 @@ bool RegistryValueExists(HKEY key, const char* name);
 unsigned char* ReadRegistryValue(HKEY key, const char* name, DWORD* type, DWORD* size);
 void FreeRegistryValue(unsigned char* data);
 
-// Reads CntrlNr and MSNs into AdapterSettings; true when an MSNs list was found and parsed.
+// Reads CntrlNr and MSNs into AdapterSettings; true when an MSNs list was found and parsed. A key path
+// that is empty or only backslashes names no key: nothing is read (and nothing written by the save).
 bool LoadParameters(const char* keyPath);
 
 // Writes AdapterSettings back, with the end-point count and the TAPI device entry; true when MSNs was
-// written (or, for a primary-rate controller, removed).
-bool SaveParameters(const char* keyPath);
+// written (or, for a primary-rate controller, removed). *keyError is ERROR_SUCCESS when the parameters
+// key was opened for writing; otherwise it says why not, and nothing was written.
+bool SaveParameters(const char* keyPath, LONG* keyError);
 
 #endif

@@ -1,15 +1,18 @@
 # Shell functions around the remote-CAPI controller emulator, for scripts to source.
-#   start_emulator CHANNELS FOLDER   starts it with a log in FOLDER/log and writes FOLDER/home/.capi20rc,
-#                                    a CAPI 2.0 configuration that points the rcapi module at it;
+#   start_emulator CHANNELS FOLDER [OPTION...]
+#                                    starts it with a log in FOLDER/log and writes FOLDER/home/.capi20rc,
+#                                    a CAPI 2.0 configuration that points the rcapi module at it; further
+#                                    options (--fault MODE, --fault-file FILE) go to the emulator;
 #                                    sets EMULATOR_PID and EMULATOR_PORT
 #   stop_emulator                    stops it by its process id, cleanly (SIGTERM)
 emulator_script="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/rcapi_emulator.py"
 
 start_emulator() {
     local channels=$1 folder=$2
+    shift 2
     mkdir -p "$folder/home"
     rm -f "$folder/port"
-    python3 "$emulator_script" --channels "$channels" --port-file "$folder/port" --log "$folder/log" &
+    python3 "$emulator_script" --channels "$channels" --port-file "$folder/port" --log "$folder/log" "$@" &
     EMULATOR_PID=$!
     for _ in $(seq 100); do
         [ -s "$folder/port" ] && break

@@ -54,7 +54,8 @@ protected:
         LoadParameters(path.c_str());
         for (size_t slot = 0; slot < MsnSlotCount; ++slot)
             ASSERT_NE(memchr(AdapterSettings.MsnSlots[slot], '\0', MsnSlotSize), nullptr);
-        SaveParameters(path.c_str());
+        LONG keyError;
+        SaveParameters(path.c_str(), &keyError);
     }
 
     CapiDoubleControl capi;

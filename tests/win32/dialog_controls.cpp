@@ -1,22 +1,59 @@
 // Window helpers for a thread that drives a dialog of another thread.
 #include "dialog_controls.h"
 
+#include <atomic>
+
 #include "resources/resource_ids.h"
 
 const char DialogCaption[] = "Kestin NDIS WAN CAPI Driver Properties";
 
 HWND FindMsnDialog(DWORD threadId, DWORD processId)
 {
-    // Other test programs may show the same dialog at the same time: look past theirs.
+    // Other test programs may show the same dialog at the same time: look past theirs. A message box of
+    // the same caption has no MSN fields.
     for (HWND dialog = FindWindowExA(NULL, NULL, "#32770", DialogCaption); dialog != NULL;
          dialog = FindWindowExA(NULL, dialog, "#32770", DialogCaption)) {
         DWORD process = 0;
         const DWORD thread = GetWindowThreadProcessId(dialog, &process);
-        if (IsWindowVisible(dialog) && (threadId == 0 || thread == threadId) &&
-            (processId == 0 || process == processId))
+        if (IsWindowVisible(dialog) && GetDlgItem(dialog, IDC_OUTGOING_MSN1) != NULL &&
+            (threadId == 0 || thread == threadId) && (processId == 0 || process == processId))
             return dialog;
     }
     return NULL;
+}
+
+namespace {
+
+// A message posted to the dialog is taken from its queue only by its modal loop, after the dialog
+// manager has finished showing it. A hook on that thread's message retrieval sees it taken.
+const WPARAM IdleMarker = 0x4B57;
+std::atomic<HWND> markedDialog(NULL);
+std::atomic<bool> markerTaken(false);
+
+LRESULT CALLBACK WatchForMarker(int code, WPARAM removal, LPARAM message)
+{
+    const MSG* taken = reinterpret_cast<const MSG*>(message);
+    if (code == HC_ACTION && removal == PM_REMOVE && taken->message == WM_NULL && taken->wParam == IdleMarker &&
+        taken->hwnd == markedDialog)
+        markerTaken = true;
+    return CallNextHookEx(NULL, code, removal, message);
+}
+
+}  // namespace
+
+bool WaitUntilDialogIdle(HWND dialog)
+{
+    HHOOK hook = SetWindowsHookExA(WH_GETMESSAGE, WatchForMarker, NULL, GetWindowThreadProcessId(dialog, NULL));
+    if (hook == NULL)
+        return false;
+    markerTaken = false;
+    markedDialog = dialog;
+    PostMessageA(dialog, WM_NULL, IdleMarker, 0);
+    for (int attempt = 0; attempt < 500 && !markerTaken && IsWindow(dialog); ++attempt)
+        Sleep(10);
+    UnhookWindowsHookEx(hook);
+    markedDialog = NULL;
+    return markerTaken;
 }
 
 std::string ControlText(HWND dialog, int id)

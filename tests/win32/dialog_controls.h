@@ -13,6 +13,11 @@ extern const char DialogCaption[];
 // The shown MSN dialog of thread `threadId`, or of process `processId` when the thread is 0; or NULL.
 HWND FindMsnDialog(DWORD threadId, DWORD processId = 0);
 
+// Waits, at most 5 s, until the dialog's thread has finished what it was doing when the dialog showed
+// (initialisation, the dialog manager's first focus) and takes messages in its modal loop. Only for a
+// dialog of this process. False when it did not come to that.
+bool WaitUntilDialogIdle(HWND dialog);
+
 std::string ControlText(HWND dialog, int id);
 bool ControlEnabled(HWND dialog, int id);
 bool ControlVisible(HWND dialog, int id);

@@ -38,6 +38,7 @@ INT_PTR RunMsnDialog(const std::function<void(HWND)>& drive, bool* leftOpen)
         HWND dialog = WaitForDialog(threadId);
         if (dialog == NULL)
             return;
+        WaitUntilDialogIdle(dialog);
         drive(dialog);
         if (IsWindow(dialog)) {
             open = true;

@@ -45,6 +45,7 @@ void Watch(DWORD threadId, volatile bool* done)
         Sleep(10);
     if (dialog == NULL)
         return;
+    WaitUntilDialogIdle(dialog);
     PrintRectangle("dialog", 0, dialog);
     for (int id : ReportedControls)
         PrintRectangle("control", id, GetDlgItem(dialog, id));
@@ -52,8 +53,10 @@ void Watch(DWORD threadId, volatile bool* done)
     int focus = -1;
     std::string hint = "\x01";
     while (!*done && IsWindow(dialog)) {
-        const int nowFocus = FocusedControl(dialog);
+        // The hint follows the focus: read it first, so that a new hint is never printed before the
+        // focus change that brought it.
         const std::string nowHint = ControlText(dialog, IDC_HINT_TEXT);
+        const int nowFocus = FocusedControl(dialog);
         if (nowFocus != focus)
             printf("focus %d\n", focus = nowFocus);
         if (nowHint != hint)

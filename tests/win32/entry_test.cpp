@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -67,9 +68,14 @@ protected:
         entry = NULL;
     }
 
-    // Calls the entry on this thread; `drive`, if the dialog comes up, gets it on a second thread. A
-    // dialog left open is cancelled.
+    // Calls the entry on this thread with the adapter's key path; `drive`, if the dialog comes up, gets
+    // it on a second thread. A dialog left open is cancelled.
     Outcome Call(const std::function<void(HWND)>& drive = nullptr, DWORD argc = 1)
+    {
+        return CallOn(keyPath, drive, argc);
+    }
+    Outcome CallOn(const std::string& keyPathToPass, const std::function<void(HWND)>& drive = nullptr,
+                   DWORD argc = 1)
     {
         const DWORD caller = GetCurrentThreadId();
         std::atomic<bool> returned(false);
@@ -82,6 +88,7 @@ protected:
                     continue;
                 }
                 shown = true;
+                WaitUntilDialogIdle(dialog);
                 if (drive)
                     drive(dialog);
                 if (IsWindow(dialog))
@@ -91,7 +98,7 @@ protected:
         });
         char untouched[] = "untouched";
         LPSTR result = untouched;
-        std::string path = keyPath;
+        std::string path = keyPathToPass;
         LPSTR argv[] = {&path[0], &path[0]};
         Outcome outcome;
         outcome.returned = entry(argc, argv, &result);
@@ -321,6 +328,175 @@ TEST_F(Entry, ModuleBindingReleasesCapiWhenNoCallRan)
     EXPECT_EQ(capi.TakeLog(), "attach detach");
 }
 
+// One call's MSNs never reach the next call in the same loaded module: the slots start empty each time.
+TEST_F(Entry, SlotsStartEmptyInEveryCall)
+{
+    const std::string secondService = ServicesKey + service + "7";
+    const std::string secondKey = secondService + "\\Parameters";
+    const struct {
+        const char* name;
+        ValueMap stored;
+    } seconds[] = {
+        {"no MSNs value", {}},
+        {"MSNs holding only a NUL", {{"MSNs", Text(REG_MULTI_SZ, Multi("\0", 1))}}},
+    };
+    Load();
+    for (const auto& second : seconds) {
+        DeleteKeyTree(serviceKey);
+        DeleteKeyTree(secondService);
+        WriteValues(keyPath, {{"MSNs", Text(REG_MULTI_SZ, Multi("111;222\0" "333\0\0", 13))}});
+        ASSERT_TRUE(CreateKeyPath(secondKey));
+        WriteValues(secondKey, second.stored);
+
+        std::vector<std::string> firstFields, secondFields;
+        auto readFieldsAndConfirm = [](std::vector<std::string>* fields) {
+            return [fields](HWND dialog) {
+                for (int id : {IDC_OUTGOING_MSN1, IDC_INCOMING_MSN1, IDC_OUTGOING_MSN2, IDC_INCOMING_MSN2})
+                    fields->push_back(ControlText(dialog, id));
+                Click(dialog, IDOK);
+            };
+        };
+        EXPECT_EQ(CallOn(keyPath, readFieldsAndConfirm(&firstFields)).result, "") << second.name;
+        EXPECT_EQ(CallOn(secondKey, readFieldsAndConfirm(&secondFields)).result, "") << second.name;
+        EXPECT_EQ(firstFields, (std::vector<std::string>{"111", "222", "333", "333"})) << second.name;
+        EXPECT_EQ(secondFields, std::vector<std::string>(4, "")) << second.name;
+        EXPECT_EQ(ReadValues(secondKey), (ValueMap{{"MSNs", Text(REG_MULTI_SZ, Multi("\0", 1))}})) << second.name;
+    }
+    DeleteKeyTree(secondService);
+}
+
+// A save that cannot open the parameters key saves nothing, and the result says so: "CANCEL". After a
+// confirmed dialog the administrator is told why, naming the key; the skip path tells no one.
+class EntryUnsaved : public Entry {
+protected:
+    void TearDown() override
+    {
+        Entry::TearDown();
+        DeleteAdapterValuesAtRoot();
+    }
+    static std::string SystemText(LONG error)
+    {
+        char* text = nullptr;
+        FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, error, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<char*>(&text), 0,
+                       nullptr);
+        std::string result = text ? text : "";
+        if (text)
+            LocalFree(text);
+        while (!result.empty() && (result.back() == '\r' || result.back() == '\n' || result.back() == ' '))
+            result.pop_back();
+        return result;
+    }
+    MessageBoxWatcher notices{DialogCaption};
+};
+
+TEST_F(EntryUnsaved, AKeyThatCannotBeWrittenGivesCancel)
+{
+    const struct {
+        const char* name;
+        std::string path;
+        LONG error;
+    } cases[] = {
+        {"no such key", keyPath, ERROR_FILE_NOT_FOUND},
+        {"empty key path", "", ERROR_BAD_PATHNAME},
+        {"only backslashes", "\\\\", ERROR_BAD_PATHNAME},
+    };
+    for (const auto& c : cases) {
+        DeleteKeyTree(serviceKey);
+        DeleteAdapterValuesAtRoot();
+        const ValueMap tapiBefore = SnapshotTree("SOFTWARE\\Microsoft\\Tapi Devices");
+        Load();
+        const std::string expectedNotice = "The settings could not be saved. The registry key\nHKEY_LOCAL_MACHINE\\" +
+                                           c.path + "\ncannot be opened for writing:\n" + SystemText(c.error);
+        ASSERT_NE(SystemText(c.error), "") << c.name;
+
+        // Confirmed: one notice, after the dialog.
+        capi.SetControllers({2});
+        Outcome outcome = CallOn(c.path, [](HWND dialog) {
+            TypeText(dialog, IDC_OUTGOING_MSN1, "5");
+            Click(dialog, IDOK);
+        });
+        EXPECT_TRUE(outcome.returned) << c.name;
+        EXPECT_TRUE(outcome.dialogShown) << c.name;
+        EXPECT_EQ(outcome.result, "CANCEL") << c.name;
+        EXPECT_EQ(notices.Texts(), std::vector<std::string>{expectedNotice}) << c.name;
+
+        // Cancelled: nothing to tell.
+        outcome = CallOn(c.path, [](HWND dialog) { Click(dialog, IDCANCEL); });
+        EXPECT_EQ(outcome.result, "CANCEL") << c.name;
+        EXPECT_EQ(notices.Texts().size(), 1u) << c.name;
+
+        // Skipped for a lone primary-rate controller: only the result.
+        capi.SetControllers({30});
+        outcome = CallOn(c.path);
+        EXPECT_FALSE(outcome.dialogShown) << c.name;
+        EXPECT_EQ(outcome.result, "CANCEL") << c.name;
+        EXPECT_EQ(notices.Texts().size(), 1u) << c.name;
+
+        EXPECT_FALSE(KeyExists(serviceKey)) << c.name;
+        EXPECT_EQ(ReadValues(""), ValueMap()) << c.name;
+        EXPECT_EQ(SnapshotTree("SOFTWARE\\Microsoft\\Tapi Devices"), tapiBefore) << c.name;
+        Unload();
+        notices.Clear();
+    }
+}
+
+// Waits, at most `milliseconds`, until no module of that name is loaded.
+bool WaitUntilUnloaded(const char* module, DWORD milliseconds)
+{
+    for (DWORD waited = 0; GetModuleHandleA(module) != NULL && waited < milliseconds; waited += 10)
+        Sleep(10);
+    return GetModuleHandleA(module) == NULL;
+}
+
+// A CAPI that does not answer costs one bounded wait: the dialog still comes up, nothing more is asked,
+// and the save goes on as without CAPI. The worker left inside the library keeps it and the module
+// loaded until it gets out, though the caller has let the module go.
+TEST_F(Entry, AnUnansweredQuestionCostsOneWait)
+{
+    const struct {
+        const char* entryPoint;
+        volatile uint32_t CapiDoubleState::*hold;
+        const char* asked;
+    } cases[] = {
+        {"CAPI_INSTALLED", &CapiDoubleState::holdInstalled, "installed"},
+        {"CAPI_GET_PROFILE", &CapiDoubleState::holdProfile, "installed profile(0)"},
+    };
+    for (const auto& c : cases) {
+        DeleteKeyTree(serviceKey);
+        ASSERT_TRUE(CreateKeyPath(keyPath));
+        capi.SetControllers({30, 30});
+        capi.State().*c.hold = 1;
+        Load();
+        capi.TakeLog();
+        const DWORD start = GetTickCount();
+        DWORD untilShown = 0;
+        bool listShown = true;
+        const Outcome outcome = Call([&](HWND dialog) {
+            untilShown = GetTickCount() - start;
+            listShown = ControlVisible(dialog, IDC_CONTROLLER_LIST);
+            TypeText(dialog, IDC_OUTGOING_MSN1, "5");
+            Click(dialog, IDOK);
+        });
+        EXPECT_TRUE(outcome.dialogShown) << c.entryPoint;
+        EXPECT_LT(untilShown, 2 * 5000u) << c.entryPoint;
+        EXPECT_FALSE(listShown) << c.entryPoint;
+        EXPECT_EQ(outcome.result, "") << c.entryPoint;
+        EXPECT_EQ(ReadValues(keyPath), (ValueMap{{"MSNs", Text(REG_MULTI_SZ, Multi("5;\0\0", 4))}})) << c.entryPoint;
+        EXPECT_EQ(capi.TakeLog(), c.asked) << c.entryPoint;
+
+        Unload();
+        EXPECT_NE(GetModuleHandleA("kestinwanpe.dll"), nullptr) << c.entryPoint;
+        EXPECT_TRUE(CapiLibraryLoaded()) << c.entryPoint;
+        EXPECT_EQ(capi.State().answering, 1u) << c.entryPoint;
+
+        // The worker lets the library go before this module (CAPI itself stays: a call leaves it loaded).
+        capi.State().*c.hold = 0;
+        EXPECT_TRUE(WaitUntilUnloaded("kestinwanpe.dll", 10000)) << c.entryPoint;
+        EXPECT_EQ(capi.State().answering, 0u) << c.entryPoint;
+    }
+}
+
 TEST_F(Entry, RunsOnTheWindowsVersionAsked)
 {
     OSVERSIONINFOA version = {};
@@ -373,6 +549,7 @@ TEST(EntryWithUnloadableCapi, ReportsEachLoadErrorAndCompletes)
     std::thread driver([&]() {
         while (!done) {
             if (HWND dialog = FindMsnDialog(caller)) {
+                WaitUntilDialogIdle(dialog);
                 TypeText(dialog, IDC_OUTGOING_MSN1, "5");
                 Click(dialog, IDOK);
                 return;
@@ -402,12 +579,14 @@ namespace {
 struct HostRun {
     DWORD exitCode;
     std::string output;
+    DWORD milliseconds;  // from the start until the host ended, or until it was stopped
+    bool stopped;        // still running at the limit: ended by force
 };
 
 // Runs the setup host beside the test with `arguments`, the CAPI test double answering `channels` on
 // its own; `drive` gets the host's dialog if one comes up.
 HostRun RunSetupHost(const std::string& arguments, const char* channels,
-                     const std::function<void(HWND)>& drive = nullptr)
+                     const std::function<void(HWND)>& drive = nullptr, DWORD limit = 120000)
 {
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, NULL, TRUE};
     HANDLE readEnd, writeEnd;
@@ -435,7 +614,7 @@ HostRun RunSetupHost(const std::string& arguments, const char* channels,
     CloseHandle(writeEnd);
     if (!started) {
         CloseHandle(readEnd);
-        return HostRun{0xFFFFFFFF, "not started"};
+        return HostRun{0xFFFFFFFF, "not started", 0, false};
     }
 
     std::atomic<bool> finished(false);
@@ -452,10 +631,18 @@ HostRun RunSetupHost(const std::string& arguments, const char* channels,
     // Read until the host has ended, not until the pipe closes: helper processes wine starts for it
     // may hold the pipe's write end for longer.
     HostRun run;
+    run.stopped = false;
+    const DWORD start = GetTickCount();
     char buffer[4096];
     DWORD got, available;
     for (bool ended = false; !ended;) {
         ended = WaitForSingleObject(process.hProcess, 20) == WAIT_OBJECT_0;
+        run.milliseconds = GetTickCount() - start;
+        if (!ended && run.milliseconds > limit) {
+            TerminateProcess(process.hProcess, 0xDEAD);
+            WaitForSingleObject(process.hProcess, INFINITE);
+            run.stopped = ended = true;
+        }
         while (PeekNamedPipe(readEnd, NULL, 0, NULL, &available, NULL) && available > 0 &&
                ReadFile(readEnd, buffer, std::min<DWORD>(available, sizeof buffer), &got, NULL) && got > 0)
             run.output.append(buffer, got);
@@ -519,6 +706,22 @@ protected:
     }
 };
 
+// The controllers of the profile requests on the emulator's latest connection, as "0 1 1".
+std::string ControllersAsked(const std::string& logFile)
+{
+    std::ifstream log(logFile.c_str());
+    std::string line, asked;
+    while (std::getline(log, line)) {
+        if (line.find(" connection from ") != std::string::npos)
+            asked.clear();
+        const std::string marker = " profile request for controller ";
+        const size_t at = line.find(marker);
+        if (at != std::string::npos)
+            asked += (asked.empty() ? "" : " ") + line.substr(at + marker.size(), line.find(':', at) - at - marker.size());
+    }
+    return asked;
+}
+
 const ValueMap IsdnTapiEntry(const std::string& number, int endpoints)
 {
     return {{"Address", Text(REG_MULTI_SZ, AddressList(number, endpoints))},
@@ -528,6 +731,7 @@ const ValueMap IsdnTapiEntry(const std::string& number, int endpoints)
 class RealCapiTwoControllers : public RealCapi {};  // B channels 2 and 30
 class RealCapiLonePrimaryRate : public RealCapi {};  // one controller, 30 B channels
 class RealCapiGone : public RealCapi {};             // nothing answers
+class RealCapiFaults : public RealCapi {};           // one controller, 30 B channels, fault mode per run
 
 TEST_F(RealCapiTwoControllers, ChoosingThePrimaryRateControllerDeletesMsns)
 {
@@ -603,6 +807,53 @@ TEST_F(RealCapiGone, CountsFallBack)
     EXPECT_EQ(ReadValues(keyPath),
               (ValueMap{{"NetworkNumber", Sz("5551234")}, {"MSNs", Text(REG_MULTI_SZ, Multi("9;\0\0", 4))}}));
     EXPECT_EQ(ReadValues(tapiKey), IsdnTapiEntry("5551234", 2));
+}
+
+// Each fault mode of the remote-CAPI server, with a lone primary-rate controller and no display: the
+// setup always returns, within a bound; the questions that reach the server and the result follow
+// from what the DLL could learn. A question left unanswered for 5 s is the last one asked; a save
+// whose question fails goes on as for a basic-rate controller, as without CAPI.
+TEST_F(RealCapiFaults, EveryCallReturnsAndReportsWhatItSaved)
+{
+    ASSERT_EQ(getenv("DISPLAY"), nullptr);
+    const char* faultFileVariable = getenv("KESTIN_CAPI_FAULT_FILE");
+    ASSERT_NE(faultFileVariable, nullptr) << "run by with_emulator.sh --faults";
+    // The emulator's files are host paths; wine shows the host's root as drive Z:.
+    std::string faultFile = std::string("Z:") + faultFileVariable;
+    std::replace(faultFile.begin(), faultFile.end(), '/', '\\');
+    const std::string logFile = faultFile.substr(0, faultFile.find_last_of('\\')) + "\\log";
+
+    const ValueMap stored = {{"MSNs", Text(REG_MULTI_SZ, Multi("1\0\0", 3))}, {"NetworkNumber", Sz("5551234")}};
+    const ValueMap primaryRate = {{"NetworkNumber", Sz("5551234")}, {"WanEndPoints", Dword(30)}};
+    const ValueMap basicRate = {{"NetworkNumber", Sz("5551234")}, {"MSNs", Text(REG_MULTI_SZ, Multi("1\0\0", 3))}};
+    const struct {
+        const char* fault;
+        const char* asked;  // the controllers of the profile requests the server saw, in order
+        DWORD exitCode;     // 0 for "", 1 for "CANCEL"
+        ValueMap key;
+        ValueMap tapi;
+    } cases[] = {
+        {"none", "0 1 1", 0, primaryRate, IsdnTapiEntry("5551234", 30)},
+        {"slow:1", "0 1 1", 0, primaryRate, IsdnTapiEntry("5551234", 30)},
+        {"silent", "0", 1, stored, {}},
+        {"slow:8", "0", 1, stored, {}},
+        {"drop-after:1", "0", 1, stored, {}},
+        {"drop-after:2", "0 1", 0, basicRate, IsdnTapiEntry("5551234", 2)},
+        {"info:0x1109", "0 1", 1, stored, {}},
+        {"cut-short", "0", 1, stored, {}},
+    };
+    for (const auto& c : cases) {
+        Reset();
+        WriteValues(keyPath, stored);
+        std::ofstream(faultFile.c_str(), std::ios::trunc) << c.fault << "\n";
+        const HostRun run = RunSetupHost("\"" + keyPath + "\"", "", nullptr, 20000);
+        EXPECT_FALSE(run.stopped) << c.fault << ": no return within 20 s";
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.fault << "\n" << run.output;
+        EXPECT_EQ(ReadValues(keyPath), c.key) << c.fault;
+        EXPECT_EQ(ReadValues(tapiKey), c.tapi) << c.fault;
+        EXPECT_EQ(KeyExists(tapiKey), !c.tapi.empty()) << c.fault;
+        EXPECT_EQ(ControllersAsked(logFile), c.asked) << c.fault;
+    }
 }
 
 }  // namespace

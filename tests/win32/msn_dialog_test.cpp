@@ -246,6 +246,37 @@ TEST_F(MsnDialog, ChoosingAControllerEnablesOkAndFollowsItsBChannels)
     EXPECT_EQ(capi.TakeLog(), "attach installed profile(2) detach attach installed profile(3) detach");
 }
 
+// More than two B channels make a primary-rate controller: 2 leaves the MSN fields enabled, 3 (the
+// smallest primary-rate count) and 30 disable them, whether the controller is selected at
+// initialisation or chosen in the list.
+TEST_F(MsnDialog, TheFieldsFollowTheBChannelCountOfTheController)
+{
+    const struct {
+        uint16_t bChannels;
+        bool enabled;
+    } cases[] = {{2, true}, {3, false}, {30, false}};
+    for (const auto& c : cases) {
+        std::vector<bool> atInitialisation, afterChoice;
+        auto fields = [](HWND dialog, std::vector<bool>* enabled) {
+            for (int id : MsnFields)
+                enabled->push_back(ControlEnabled(dialog, id));
+        };
+        Prepare(2, 2, {2, c.bChannels});
+        RunMsnDialog([&](HWND dialog) {
+            fields(dialog, &atInitialisation);
+            Click(dialog, IDCANCEL);
+        });
+        Prepare(2, 1, {2, c.bChannels});
+        RunMsnDialog([&](HWND dialog) {
+            SelectController(dialog, 1);
+            fields(dialog, &afterChoice);
+            Click(dialog, IDCANCEL);
+        });
+        EXPECT_EQ(atInitialisation, std::vector<bool>(4, c.enabled)) << c.bChannels << " B channels";
+        EXPECT_EQ(afterChoice, std::vector<bool>(4, c.enabled)) << c.bChannels << " B channels";
+    }
+}
+
 TEST_F(MsnDialog, OkTakesTheSelectionAndTheFieldsAsTyped)
 {
     const std::string digits120 = std::string(99, '4') + std::string(21, '5');

@@ -28,6 +28,14 @@ protected:
             strcpy(AdapterSettings.MsnSlots[i], texts[i]);
     }
     std::string Slot(MsnSlotIndex index) const { return AdapterSettings.MsnSlots[index]; }
+    // SaveParameters on `path`, expecting the parameters key to have been opened.
+    bool Save(const std::string& path)
+    {
+        LONG keyError = -1;
+        const bool saved = SaveParameters(path.c_str(), &keyError);
+        EXPECT_EQ(keyError, ERROR_SUCCESS) << path;
+        return saved;
+    }
 
     CapiDoubleControl capi;
 };
@@ -74,15 +82,6 @@ TEST_F(ParametersKey, LoadReadsControllerNumberAndMsns)
         EXPECT_EQ(Slot(IncomingMsn2), c.slots[3]) << c.name;
         EXPECT_EQ(AdapterSettings.ControllerCount, 1u) << c.name;
     }
-}
-
-TEST_F(ParametersKey, LoadWithoutTheKeyChangesNothing)
-{
-    AdapterSettings.ControllerNumber = 4;
-    EXPECT_FALSE(LoadParameters(keyPath.c_str()));
-    EXPECT_EQ(AdapterSettings.ControllerNumber, 4u);
-    EXPECT_EQ(Slot(OutgoingMsn1), "");
-    EXPECT_FALSE(KeyExists(keyPath));
 }
 
 struct SaveCase {
@@ -152,7 +151,7 @@ TEST_F(ParametersKey, SaveWritesTheStoredForm)
         SetSlots(c.slots[0], c.slots[1], c.slots[2], c.slots[3]);
         AdapterSettings.ControllerNumber = c.number;
 
-        EXPECT_EQ(SaveParameters(keyPath.c_str()), c.saved) << c.name;
+        EXPECT_EQ(Save(keyPath), c.saved) << c.name;
         EXPECT_EQ(ReadValues(keyPath), c.expected) << c.name;
         EXPECT_EQ(ReadValues(tapiKey), c.expectedTapi) << c.name;
         EXPECT_EQ(KeyExists(tapiKey), !c.expectedTapi.empty()) << c.name;
@@ -169,19 +168,53 @@ TEST_F(ParametersKey, NetworkNumberWithoutItsNulEndsAtItsStoredSize)
     RegSetValueExW(key, L"NetworkNumber", 0, REG_SZ, reinterpret_cast<const BYTE*>(number), sizeof number);
     RegCloseKey(key);
 
-    EXPECT_TRUE(SaveParameters(keyPath.c_str()));
+    EXPECT_TRUE(Save(keyPath));
     EXPECT_EQ(ReadValues(tapiKey)["Address"], Text(REG_MULTI_SZ, AddressList("555", 2)));
 }
 
-TEST_F(ParametersKey, SaveWithoutTheKeyWritesNothing)
+// A key that does not exist, and paths that name no key at all (the registry would open them as
+// HKEY_LOCAL_MACHINE itself): nothing is read and nothing is written, anywhere.
+class ParametersKeyNamesNoKey : public ParametersKey {
+protected:
+    void TearDown() override { DeleteAdapterValuesAtRoot(); }
+};
+
+TEST_F(ParametersKeyNamesNoKey, NothingIsReadOrWritten)
 {
-    AdapterSettings.ControllerNumber = 2;
-    SetSlots("1", "1", "", "");
-    const ValueMap tapiBefore = SnapshotTree("SOFTWARE\\Microsoft\\Tapi Devices");
-    EXPECT_FALSE(SaveParameters(keyPath.c_str()));
-    EXPECT_FALSE(KeyExists(keyPath));
-    EXPECT_FALSE(KeyExists(serviceKey));
-    EXPECT_EQ(SnapshotTree("SOFTWARE\\Microsoft\\Tapi Devices"), tapiBefore);
+    const struct {
+        const char* name;
+        std::string path;
+        LONG keyError;
+    } cases[] = {
+        {"missing key", keyPath, ERROR_FILE_NOT_FOUND},
+        {"empty path", "", ERROR_BAD_PATHNAME},
+        {"one backslash", "\\", ERROR_BAD_PATHNAME},
+        {"backslashes only", "\\\\\\", ERROR_BAD_PATHNAME},
+    };
+    for (const auto& c : cases) {
+        // Values a path naming no key would find at the root of HKEY_LOCAL_MACHINE.
+        DeleteAdapterValuesAtRoot();
+        WriteValues("", {{"CntrlNr", Dword(7)}, {"MSNs", Text(REG_MULTI_SZ, Multi("55\0\0", 4))}});
+        const ValueMap rootBefore = ReadValues("");
+        const ValueMap tapiBefore = SnapshotTree("SOFTWARE\\Microsoft\\Tapi Devices");
+        capi.SetControllers({30});
+
+        ClearMsnSlots(&AdapterSettings);
+        AdapterSettings.ControllerNumber = 4;
+        EXPECT_FALSE(LoadParameters(c.path.c_str())) << c.name;
+        EXPECT_EQ(AdapterSettings.ControllerNumber, 4u) << c.name;
+        EXPECT_EQ(Slot(OutgoingMsn1), "") << c.name;
+
+        AdapterSettings.ControllerNumber = 1;
+        SetSlots("1", "1", "", "");
+        LONG keyError = ERROR_SUCCESS;
+        EXPECT_FALSE(SaveParameters(c.path.c_str(), &keyError)) << c.name;
+        EXPECT_EQ(keyError, c.keyError) << c.name;
+
+        EXPECT_EQ(ReadValues(""), rootBefore) << c.name;
+        EXPECT_FALSE(KeyExists(serviceKey)) << c.name;
+        EXPECT_EQ(SnapshotTree("SOFTWARE\\Microsoft\\Tapi Devices"), tapiBefore) << c.name;
+    }
 }
 
 struct TapiPathCase {
@@ -203,7 +236,7 @@ TEST_F(ParametersKey, TapiDeviceKeyIsNamedAfterTheService)
         ASSERT_TRUE(CreateKeyPath(parameters));
         WriteValues(parameters, {{"NetworkNumber", Sz("42")}});
         DeleteKeyTree(TapiDevicesKey + c.tapiName);
-        EXPECT_TRUE(SaveParameters(parameters.c_str())) << c.serviceKey;
+        EXPECT_TRUE(Save(parameters)) << c.serviceKey;
         EXPECT_EQ(ReadValues(TapiDevicesKey + c.tapiName)["Address"], Text(REG_MULTI_SZ, AddressList("42", 2)))
             << c.serviceKey;
         DeleteKeyTree(TapiDevicesKey + c.tapiName);

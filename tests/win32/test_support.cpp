@@ -7,6 +7,8 @@
 
 #include <ostream>
 
+#include "resources/resource_ids.h"
+
 CapiDoubleControl::CapiDoubleControl() : state_(new CapiDoubleState())
 {
     char address[32];
@@ -168,6 +170,16 @@ void DeleteKeyTree(const std::string& path)
     DeleteSubtree(HKEY_LOCAL_MACHINE, path.c_str());
 }
 
+void DeleteAdapterValuesAtRoot()
+{
+    HKEY root;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "", 0, KEY_ALL_ACCESS, &root) != ERROR_SUCCESS)
+        return;
+    for (const char* name : {"CntrlNr", "MSNs", "WanEndPoints"})
+        RegDeleteValueA(root, name);
+    RegCloseKey(root);
+}
+
 bool KeyExists(const std::string& path)
 {
     HKEY key;
@@ -206,7 +218,7 @@ std::string ProcessTag()
     return tag;
 }
 
-MessageBoxWatcher::MessageBoxWatcher() : stop_(false), running_(false)
+MessageBoxWatcher::MessageBoxWatcher(const char* caption) : caption_(caption), stop_(false), running_(false)
 {
     InitializeCriticalSection(&lock_);
     thread_ = std::thread(&MessageBoxWatcher::Run, this);
@@ -228,6 +240,13 @@ std::vector<std::string> MessageBoxWatcher::Texts()
     std::vector<std::string> texts = texts_;
     LeaveCriticalSection(&lock_);
     return texts;
+}
+
+void MessageBoxWatcher::Clear()
+{
+    EnterCriticalSection(&lock_);
+    texts_.clear();
+    LeaveCriticalSection(&lock_);
 }
 
 namespace {
@@ -256,11 +275,12 @@ void MessageBoxWatcher::Run()
         HWND box = NULL;
         DWORD owner = 0;
         do {
-            box = FindWindowExA(NULL, box, "#32770", "GetLastError");
+            box = FindWindowExA(NULL, box, "#32770", caption_.c_str());
             owner = 0;
             if (box != NULL)
                 GetWindowThreadProcessId(box, &owner);
-        } while (box != NULL && owner != GetCurrentProcessId());
+        } while (box != NULL && (owner != GetCurrentProcessId() || !IsWindowVisible(box) ||
+                                 GetDlgItem(box, IDOK) == NULL || GetDlgItem(box, IDC_OUTGOING_MSN1) != NULL));
         if (box == NULL) {
             Sleep(20);
             continue;

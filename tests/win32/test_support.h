@@ -51,6 +51,10 @@ void DeleteKeyTree(const std::string& path);
 bool KeyExists(const std::string& path);
 ValueMap ReadValues(const std::string& path);  // empty when the key is missing
 
+// Deletes the adapter's values (CntrlNr, MSNs, WanEndPoints) from the root of HKEY_LOCAL_MACHINE, where
+// a key path that names no key would lead.
+void DeleteAdapterValuesAtRoot();
+
 // Every value under a key, recursively, named "<subkey path>\\:<value name>"; keys without values appear
 // as "<subkey path>\\" with type REG_NONE, so that created keys show too.
 ValueMap SnapshotTree(const std::string& path);
@@ -77,16 +81,18 @@ public:
     std::string service, serviceKey, keyPath, tapiKey;
 };
 
-// Answers every message box captioned "GetLastError" that this process shows while it runs, keeping
-// its text.
+// Answers every message box of `caption` that this process shows while it runs, keeping its text. The
+// MSN dialog, which may carry the same caption, is no message box.
 class MessageBoxWatcher {
 public:
-    MessageBoxWatcher();
+    explicit MessageBoxWatcher(const char* caption = "GetLastError");
     ~MessageBoxWatcher();
     std::vector<std::string> Texts();
+    void Clear();
 
 private:
     void Run();
+    std::string caption_;
     std::atomic<bool> stop_;
     std::atomic<bool> running_;
     std::thread thread_;
