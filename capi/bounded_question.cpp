@@ -1,4 +1,4 @@
-// Questions to the CAPI library on worker threads, waited for with a bound.
+// Questions to the CAPI library on a worker thread, waited for with a bound.
 #include "capi/bounded_question.h"
 
 #include <stdlib.h>
@@ -13,32 +13,72 @@ bool Silent = false;
 // so a worker that answers after the caller has given up writes only into memory of its own.
 struct PendingQuestion {
     LONG holders;
+    HANDLE answered;                 // set once the worker has answered and let the library go
     CapiInstalledEntry installed;    // the question is CAPI_INSTALLED when this is set,
     CapiGetProfileEntry getProfile;  // else CAPI_GET_PROFILE for `controller`
     DWORD controller;
     DWORD info;
     CapiProfile profile;
-    HMODULE library;  // the worker's own references, dropped as it ends
-    HMODULE code;     // NULL when this code is part of the program itself, which is never unloaded
+    HMODULE library;  // the worker's own reference for this question
 };
 
 void LetGo(PendingQuestion* question)
 {
-    if (InterlockedDecrement(&question->holders) == 0)
-        free(question);
+    if (InterlockedDecrement(&question->holders) != 0)
+        return;
+    if (question->answered != NULL)
+        CloseHandle(question->answered);
+    free(question);
 }
 
-DWORD WINAPI AnswerQuestion(void* parameter)
+// The thread that answers questions, one at a time, until it is told to end. The caller's side and the
+// thread each hold it. Starting a thread costs more under some systems than all of a question's other
+// work, so one thread serves every question of a call.
+struct Worker {
+    LONG holders;
+    HANDLE wake;                          // auto-reset: a question is waiting, or the worker is to end
+    PendingQuestion* volatile question;   // handed over by the caller before it sets `wake`
+    volatile LONG ending;
+    HANDLE thread;                        // the caller's handle
+    HMODULE code;  // the thread's reference to the module with its code; NULL in a program built with it
+};
+
+void LetGo(Worker* worker)
 {
-    PendingQuestion* question = static_cast<PendingQuestion*>(parameter);
+    if (InterlockedDecrement(&worker->holders) != 0)
+        return;
+    CloseHandle(worker->wake);
+    free(worker);
+}
+
+Worker* CurrentWorker = NULL;
+
+void Answer(PendingQuestion* question)
+{
     if (question->getProfile != NULL)
         question->info = question->getProfile(question->profile.bytes, question->controller);
     else
         question->info = question->installed();
-    const HMODULE library = question->library;
-    const HMODULE code = question->code;
-    LetGo(question);
-    FreeLibrary(library);
+}
+
+DWORD WINAPI AnswerQuestions(void* parameter)
+{
+    Worker* worker = static_cast<Worker*>(parameter);
+    while (!worker->ending) {
+        WaitForSingleObject(worker->wake, INFINITE);
+        PendingQuestion* question = worker->question;
+        worker->question = NULL;
+        if (question == NULL)
+            continue;
+        Answer(question);
+        // The library is let go before the answer is announced: a caller that releases it right after
+        // the answer really releases it.
+        FreeLibrary(question->library);
+        SetEvent(question->answered);
+        LetGo(question);
+    }
+    const HMODULE code = worker->code;
+    LetGo(worker);
     // Ending the thread from the module's own code would return into it after it may have been unloaded.
     if (code != NULL)
         FreeLibraryAndExitThread(code, 0);
@@ -81,9 +121,48 @@ private:
 HMODULE ModuleOfThisCode()
 {
     MEMORY_BASIC_INFORMATION region;
-    if (VirtualQuery(reinterpret_cast<const void*>(&AnswerQuestion), &region, sizeof region) == 0)
+    if (VirtualQuery(reinterpret_cast<const void*>(&AnswerQuestions), &region, sizeof region) == 0)
         return NULL;
     return static_cast<HMODULE>(region.AllocationBase);
+}
+
+bool StartWorker()
+{
+    const HMODULE code = ModuleOfThisCode();
+    ModuleReference codeReference;
+    if (code == NULL || (code != GetModuleHandleA(NULL) && !codeReference.Take(code)))
+        return false;
+    Worker* worker = static_cast<Worker*>(calloc(1, sizeof(Worker)));
+    if (worker == NULL)
+        return false;
+    worker->wake = CreateEventA(NULL, FALSE, FALSE, NULL);
+    worker->code = codeReference.Handle();
+    worker->holders = 2;
+    DWORD threadId;
+    worker->thread = worker->wake != NULL ? CreateThread(NULL, 0, AnswerQuestions, worker, 0, &threadId) : NULL;
+    if (worker->thread == NULL) {
+        if (worker->wake != NULL)
+            CloseHandle(worker->wake);
+        free(worker);
+        return false;
+    }
+    codeReference.HandOver();
+    CurrentWorker = worker;
+    return true;
+}
+
+// Tells the worker to end once it is free, and lets it go; waits at most `wait` for its end.
+void EndWorker(DWORD wait)
+{
+    Worker* worker = CurrentWorker;
+    if (worker == NULL)
+        return;
+    CurrentWorker = NULL;
+    worker->ending = 1;
+    SetEvent(worker->wake);
+    WaitForSingleObject(worker->thread, wait);
+    CloseHandle(worker->thread);
+    LetGo(worker);
 }
 
 // The caller's hold on a question.
@@ -91,14 +170,17 @@ class QuestionHold {
 public:
     QuestionHold() : question_(static_cast<PendingQuestion*>(calloc(1, sizeof(PendingQuestion))))
     {
-        if (question_ != NULL)
-            question_->holders = 1;
+        if (question_ == NULL)
+            return;
+        question_->holders = 1;
+        question_->answered = CreateEventA(NULL, TRUE, FALSE, NULL);
     }
     ~QuestionHold()
     {
         if (question_ != NULL)
             LetGo(question_);
     }
+    bool Ready() const { return question_ != NULL && question_->answered != NULL; }
     PendingQuestion* operator->() const { return question_; }
     PendingQuestion* Get() const { return question_; }
 
@@ -108,34 +190,24 @@ private:
     PendingQuestion* question_;
 };
 
-// Runs the question on a worker and waits for the worker to end, at most CapiAnswerTimeout. True when
-// it ended in time: the answer is then in the question.
+// Hands the question to the worker and waits for its answer, at most CapiAnswerTimeout. True when it
+// came in time: the answer is then in the question.
 bool Ask(const QuestionHold& question, HMODULE library)
 {
-    if (Silent || question.Get() == NULL)
+    if (Silent || !question.Ready())
         return false;
-    ModuleReference libraryReference, codeReference;
-    const HMODULE code = ModuleOfThisCode();
-    if (!libraryReference.Take(library) || code == NULL ||
-        (code != GetModuleHandleA(NULL) && !codeReference.Take(code)))
+    ModuleReference libraryReference;
+    if (!libraryReference.Take(library) || (CurrentWorker == NULL && !StartWorker()))
         return false;
     question->library = libraryReference.Handle();
-    question->code = codeReference.Handle();
     question->holders = 2;
-    DWORD threadId;
-    const HANDLE worker = CreateThread(NULL, 0, AnswerQuestion, question.Get(), 0, &threadId);
-    if (worker == NULL) {
-        question->holders = 1;
-        return false;
-    }
     libraryReference.HandOver();
-    codeReference.HandOver();
-    // The worker's end, not just its answer: by then it has dropped its references, so a library
-    // released by the caller right after is really released.
-    const DWORD waited = WaitForSingleObject(worker, CapiAnswerTimeout);
-    CloseHandle(worker);
-    if (waited != WAIT_OBJECT_0) {
+    CurrentWorker->question = question.Get();
+    SetEvent(CurrentWorker->wake);
+    if (WaitForSingleObject(question->answered, CapiAnswerTimeout) != WAIT_OBJECT_0) {
+        // The worker stays inside the library; it ends by itself if it ever gets out.
         Silent = true;
+        EndWorker(0);
         return false;
     }
     return true;
@@ -172,4 +244,10 @@ bool AskCapiProfile(HMODULE library, CapiGetProfileEntry entry, DWORD controller
 bool CapiHasGoneSilent()
 {
     return Silent;
+}
+
+void EndCapiQuestions()
+{
+    // An idle worker ends at once; one still inside the library has been given up already.
+    EndWorker(CapiAnswerTimeout);
 }

@@ -1,11 +1,12 @@
 // Questions to the CAPI library with a bound on the wait. A remote CAPI whose server accepts and never
 // answers would otherwise hold the setup for as long as it keeps the connection, with no window shown.
 //
-// Each question runs on a worker thread of its own; the caller waits for it at most CapiAnswerTimeout.
-// A question that has not answered by then is left to its worker, and from then on the process asks the
-// library nothing more: a silent server costs one wait, not one per question. The worker keeps the CAPI
-// library and the module holding this code loaded until it leaves the library, and owns its answer until
-// the caller takes it, so an abandoned worker never touches memory the caller has left.
+// Each question is answered on a worker thread; the caller waits for the answer at most
+// CapiAnswerTimeout. A question that has not answered by then is left to the worker, and from then on
+// the process asks the library nothing more: a silent server costs one wait, not one per question. The
+// worker keeps the CAPI library (for the time of a question) and the module holding this code (for its
+// whole life) loaded, and owns each answer until the caller takes it, so an abandoned worker never
+// touches memory the caller has left. The first question starts the worker; EndCapiQuestions ends it.
 #ifndef KESTINWANPE_CAPI_BOUNDED_QUESTION_H
 #define KESTINWANPE_CAPI_BOUNDED_QUESTION_H
 
@@ -24,5 +25,10 @@ bool AskCapiProfile(HMODULE library, CapiGetProfileEntry entry, DWORD controller
 
 // True once a question went unanswered: every later question fails at once.
 bool CapiHasGoneSilent();
+
+// Ends the worker, waiting for its end (at most CapiAnswerTimeout), so that nothing of this module runs
+// once the caller is done. A later question starts a new one. Never call it from DllMain: a thread's
+// end waits for the loader.
+void EndCapiQuestions();
 
 #endif

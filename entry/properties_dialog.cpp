@@ -4,6 +4,7 @@
 
 #include <type_traits>
 
+#include "capi/bounded_question.h"
 #include "capi/capi_library.h"
 #include "dialog/msn_dialog.h"
 #include "dialog/save_failure.h"
@@ -75,5 +76,6 @@ extern "C" BOOL WINAPI PropertiesDialog(DWORD argc, LPSTR argv[], LPSTR* result)
         saved = false;
     if (!saved)
         *result = CancelledResult;
+    EndCapiQuestions();
     return TRUE;
 }

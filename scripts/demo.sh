@@ -1,25 +1,29 @@
 #!/usr/bin/env bash
 # The main job: the driver's setup calling PropertiesDialog on a sample adapter key.
-#   bash scripts/demo.sh [--controllers N,N,...] [--double | --remote HOST PORT | --system-capi]
+#   bash scripts/demo.sh [--controllers N,N,...] [--fault MODE] [--double | --remote HOST PORT | --system-capi]
 # Seeds HKLM\SYSTEM\CurrentControlSet\Services\KestinWan1\Parameters in the project's wine prefix,
 # makes a CAPI available and runs the setup host on the key. By default that is the real stack: Wine's
 # CAPI2032.DLL, the CAPI 2.0 library's rcapi module and the project's remote-CAPI controller emulator
-# with controllers of the listed B-channel counts (2,30). --double uses the CAPI test double instead,
-# --remote a remote-CAPI server of yours, --system-capi this machine's own CAPI 2.0 configuration. With
+# with controllers of the listed B-channel counts (2,30), misbehaving as --fault says (silent, slow:S,
+# drop-after:N, info:V, cut-short; see tests/capi_server/rcapi_emulator.py). --double uses the CAPI
+# test double instead, --remote a remote-CAPI server of yours, --system-capi this machine's own CAPI 2.0
+# configuration. With
 # $DISPLAY the dialog is yours to use; without one it runs on a private Xvfb display, a screenshot is
 # saved and the dialog is confirmed. The keys are printed before and after.
 set -eu
 cd "$(dirname "$0")/.."
 arguments=("$@")
 controllers=2,30
+fault=none
 capi=emulator
 while [ $# -gt 0 ]; do
     case $1 in
         --controllers) controllers=$2; shift 2 ;;
+        --fault) fault=$2; shift 2 ;;
         --double) capi=double; shift ;;
         --remote) capi=remote; remote_host=$2; remote_port=$3; shift 3 ;;
         --system-capi) capi=system; shift ;;
-        *) echo "usage: $0 [--controllers N,N,...] [--double | --remote HOST PORT | --system-capi]" >&2; exit 2 ;;
+        *) echo "usage: $0 [--controllers N,N,...] [--fault MODE] [--double | --remote HOST PORT | --system-capi]" >&2; exit 2 ;;
     esac
 done
 
@@ -63,11 +67,11 @@ folder=build/win32/demo-platform-capi
 overrides=capi2032=b
 case $capi in
     emulator)
-        start_emulator "$controllers" "$run"
+        start_emulator "$controllers" "$run" --fault "$fault" || exit 1
         trap 'stop_emulator; rm -rf "$run"' EXIT
         export HOME=$run/home
         echo "== CAPI: Wine's CAPI2032.DLL and the CAPI 2.0 library, reaching the remote-CAPI controller"
-        echo "   emulator on 127.0.0.1:$EMULATOR_PORT (controllers with $controllers B channels)" ;;
+        echo "   emulator on 127.0.0.1:$EMULATOR_PORT (controllers with $controllers B channels, fault: $fault)" ;;
     double)
         folder=build/win32/demo
         overrides=capi2032=n

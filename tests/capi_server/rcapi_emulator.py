@@ -120,28 +120,27 @@ class Emulator:
         return struct.pack("<HH", *words) + bytes(60)
 
     def reply(self, request, fault):
-        """The reply frame to a request, or None for a request that gets none."""
+        """The reply frame to a request and what it says, or None for a request that gets none."""
         _, _, application, command, subcommand, number, controller = struct.unpack("<HHHBBHI", request[:14])
         if (command, subcommand) != PROFILE_REQUEST or len(request) != 14:
             self.note("unknown request (%d bytes): %s" % (len(request), request.hex(" ")))
             return None
-        what = "profile request for controller %d: " % controller
         if fault[0] == "info":
-            self.note(what + "info 0x%04X" % fault[1])
+            said = "info 0x%04X" % fault[1]
             body = struct.pack("<H", fault[1])
         elif controller > len(self.channels):
-            self.note(what + "illegal controller")
+            said = "illegal controller"
             body = struct.pack("<H", ILLEGAL_CONTROLLER)
         elif controller == 0:
-            self.note(what + "%d controllers" % len(self.channels))
+            said = "%d controllers" % len(self.channels)
             body = struct.pack("<H", 0) + self.profile(0)
         else:
-            self.note(what + "%d B channels" % self.channels[controller - 1])
+            said = "%d B channels" % self.channels[controller - 1]
             body = struct.pack("<H", 0) + self.profile(controller)
         header = struct.pack("<HHBBH", 0, application, PROFILE_REPLY[0], PROFILE_REPLY[1], number)
         frame = struct.pack(">H", 2 + len(header) + len(body)) + header + body
         assert len(frame) <= LONGEST_REPLY
-        return frame
+        return "profile request for controller %d: %s" % (controller, said), frame
 
     def accept(self, listener):
         sock, address = listener.accept()
@@ -180,14 +179,17 @@ class Emulator:
         if name == "drop-after" and connection.answered >= argument:
             self.drop(connection, "after %d answers (drop-after)" % connection.answered)
             return
-        frame = self.reply(request, connection.fault)
-        if frame is None:
+        reply = self.reply(request, connection.fault)
+        if reply is None:
             return
+        said, frame = reply
         if name == "silent":
-            self.note("not answered (silent)")
+            self.note(said.split(": ")[0] + ": not answered (silent)")
         elif name == "slow":
+            self.note("%s (answered in %g s)" % (said, argument))
             heapq.heappush(self.later, (time.monotonic() + argument, next(self.order), connection, frame))
         else:
+            self.note(said)
             self.send(connection, frame)
 
     def receive(self, sock):

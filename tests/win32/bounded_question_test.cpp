@@ -30,7 +30,7 @@ TEST(CapiSlow, AnswersWithinTheBoundChangeNothing)
         EXPECT_EQ(count, 2u);
     }
     EXPECT_EQ(GetBChannelCount(2), 30u);
-    // Every worker had ended before its caller went on: the library was released with the binding.
+    // The worker let the library go before it gave each answer: it was released with the binding.
     EXPECT_EQ(capi.TakeLog(), "attach installed profile(0) detach attach installed profile(2) detach");
     EXPECT_FALSE(CapiLibraryLoaded());
     EXPECT_FALSE(CapiHasGoneSilent());
