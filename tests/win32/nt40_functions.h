@@ -11,13 +11,13 @@ struct Nt40Library {
 };
 
 static const char* const Nt40Kernel32[] = {
-    "CloseHandle", "CreateFileA", "CreateThread", "DeleteCriticalSection", "EnterCriticalSection", "ExitProcess",
+    "CloseHandle", "CreateEventA", "CreateFileA", "CreateThread", "DeleteCriticalSection", "EnterCriticalSection", "ExitProcess",
     "FormatMessageA", "FreeLibrary", "FreeLibraryAndExitThread", "GetCurrentProcess", "GetCurrentProcessId", "GetCurrentThreadId",
     "GetLastError", "GetModuleFileNameA", "GetModuleHandleA", "GetProcAddress", "GetStartupInfoA",
     "GetSystemDirectoryA", "GetSystemTimeAsFileTime", "GetTickCount", "GetVersion", "GetVersionExA",
     "InitializeCriticalSection", "InterlockedCompareExchange", "InterlockedDecrement", "InterlockedExchange",
     "InterlockedIncrement", "LeaveCriticalSection", "LoadLibraryA", "LocalAlloc", "LocalFree",
-    "MultiByteToWideChar", "OpenFile", "QueryPerformanceCounter", "RaiseException", "SetLastError",
+    "MultiByteToWideChar", "OpenFile", "QueryPerformanceCounter", "RaiseException", "SetEvent", "SetLastError",
     "SetUnhandledExceptionFilter", "Sleep", "TerminateProcess", "TlsAlloc", "TlsFree", "TlsGetValue",
     "TlsSetValue", "UnhandledExceptionFilter", "VirtualProtect", "VirtualQuery", "WaitForSingleObject", "WideCharToMultiByte",
     "lstrlenA", NULL};
