@@ -26,3 +26,7 @@ if(Python3_FOUND)
     add_test(NAME native-rcapi-emulator
         COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/capi_server/emulator_test.py)
 endif()
+
+# The release: two builds from clean in two folders give the same DLL, setup host and zip bytes.
+add_test(NAME release-package COMMAND bash ${CMAKE_SOURCE_DIR}/tests/release/package_test.sh)
+set_tests_properties(release-package PROPERTIES TIMEOUT 900)

@@ -1,6 +1,11 @@
 # The Windows tree: kestinwanpe.dll, the CAPI test doubles and the tests that run under wine.
 enable_language(RC)
 
+# Two builds of one commit give the same bytes: the linker would otherwise stamp the build time into
+# the PE header and the export directory (and so into the checksum). Nothing else of a build's time or
+# folder reaches the shipped files.
+set(REPRODUCIBLE_LINK_OPTIONS -Wl,--no-insert-timestamp)
+
 add_library(kestin_core STATIC
     ${PLATFORM_FREE_SOURCES}
     capi/bounded_question.cpp
@@ -25,7 +30,7 @@ target_link_libraries(kestinwanpe PRIVATE kestin_core)
 # Only system DLLs: the compiler's own libraries go in statically. Windows NT 4.0 loads images whose
 # OS and subsystem versions say 4.0. Only the names in the .def file are exported.
 target_link_options(kestinwanpe PRIVATE -static -s -Wl,--exclude-all-symbols
-    -Wl,--subsystem,windows:4.0 -Wl,--major-os-version,4 -Wl,--minor-os-version,0)
+    -Wl,--subsystem,windows:4.0 -Wl,--major-os-version,4 -Wl,--minor-os-version,0 ${REPRODUCIBLE_LINK_OPTIONS})
 set_target_properties(kestinwanpe PROPERTIES PREFIX "" OUTPUT_NAME kestinwanpe)
 
 add_subdirectory(tests/win32)
@@ -33,4 +38,4 @@ add_subdirectory(tests/win32)
 # What the driver's setup does: load the DLL and call PropertiesDialog on a key path.
 add_executable(kestin_setup_host tools/setup_host.cpp)
 target_include_directories(kestin_setup_host PRIVATE ${CMAKE_SOURCE_DIR})
-target_link_options(kestin_setup_host PRIVATE -static)
+target_link_options(kestin_setup_host PRIVATE -static -s ${REPRODUCIBLE_LINK_OPTIONS})
