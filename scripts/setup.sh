@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the packages the build and the tests need, when any is missing (as root, from Debian).
 set -eu
-packages=(wine wine32:i386 g++-mingw-w64-i686 xvfb xauth xdotool imagemagick cmake make g++ googletest
+packages=(wine wine32:i386 fonts-wine g++-mingw-w64-i686 xvfb xauth xdotool imagemagick cmake make g++ googletest
           clang libclang-rt-14-dev)
 missing=()
 for package in "${packages[@]}"; do

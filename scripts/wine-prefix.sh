@@ -13,7 +13,18 @@ marker="$prefix/.kestin-ready-$( (cat "$0"; echo "$@") | md5sum | cut -c1-12)"
 [ -f "$marker" ] && exit 0
 
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Caption buttons are glyphs of the Marlett font; without it wine draws the close button as the letter
+# "r". This wine does not load the fonts fonts-wine installs, so the font is installed in the prefix as
+# Windows installs one: the file in the Fonts folder and its name in the registry. Wine lists the fonts
+# once for each start of the prefix's wineserver, so the file is put in place while none runs.
+if [ -d "$prefix/drive_c" ]; then
+    wineserver -w
+fi
+mkdir -p "$prefix/drive_c/windows/Fonts"
+cp /usr/share/wine/fonts/marlett.ttf "$prefix/drive_c/windows/Fonts/"
 wine wineboot --init >/dev/null 2>&1
+wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\Fonts' /v 'Marlett (TrueType)' /d marlett.ttf /f \
+    >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 # A crashing test program ends at once instead of waiting behind a crash dialog.
 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
