@@ -9,26 +9,27 @@ namespace {
 // Set when a question went unanswered; the library is asked nothing more.
 bool Silent = false;
 
+enum QuestionState { Pending, Answered, Abandoned };
+
 // One question and its answer. The caller and the worker each hold it; whoever lets go last frees it,
 // so a worker that answers after the caller has given up writes only into memory of its own.
 struct PendingQuestion {
     LONG holders;
-    HANDLE answered;                 // set once the worker has answered and let the library go
+    volatile LONG state;             // a QuestionState; whichever side moves it from Pending decides
     CapiInstalledEntry installed;    // the question is CAPI_INSTALLED when this is set,
     CapiGetProfileEntry getProfile;  // else CAPI_GET_PROFILE for `controller`
     DWORD controller;
     DWORD info;
     CapiProfile profile;
-    HMODULE library;  // the worker's own reference for this question
+    // While the caller waits, its binding keeps the library loaded. A caller that gives up leaves here
+    // a reference of the worker's own, which the worker drops once it is out of the library.
+    HMODULE library;
 };
 
 void LetGo(PendingQuestion* question)
 {
-    if (InterlockedDecrement(&question->holders) != 0)
-        return;
-    if (question->answered != NULL)
-        CloseHandle(question->answered);
-    free(question);
+    if (InterlockedDecrement(&question->holders) == 0)
+        free(question);
 }
 
 // The thread that answers questions, one at a time, until it is told to end. The caller's side and the
@@ -36,11 +37,12 @@ void LetGo(PendingQuestion* question)
 // work, so one thread serves every question of a call.
 struct Worker {
     LONG holders;
-    HANDLE wake;                          // auto-reset: a question is waiting, or the worker is to end
-    PendingQuestion* volatile question;   // handed over by the caller before it sets `wake`
+    HANDLE wake;                         // auto-reset: a question is waiting, or the worker is to end
+    HANDLE answered;                     // auto-reset: the question has been answered
+    PendingQuestion* volatile question;  // handed over by the caller before it sets `wake`
     volatile LONG ending;
-    HANDLE thread;                        // the caller's handle
-    HMODULE code;  // the thread's reference to the module with its code; NULL in a program built with it
+    HANDLE thread;  // the caller's handle
+    HMODULE code;   // the thread's reference to the module with its code; NULL in a program built with it
 };
 
 void LetGo(Worker* worker)
@@ -48,6 +50,7 @@ void LetGo(Worker* worker)
     if (InterlockedDecrement(&worker->holders) != 0)
         return;
     CloseHandle(worker->wake);
+    CloseHandle(worker->answered);
     free(worker);
 }
 
@@ -71,10 +74,9 @@ DWORD WINAPI AnswerQuestions(void* parameter)
         if (question == NULL)
             continue;
         Answer(question);
-        // The library is let go before the answer is announced: a caller that releases it right after
-        // the answer really releases it.
-        FreeLibrary(question->library);
-        SetEvent(question->answered);
+        if (InterlockedCompareExchange(&question->state, Answered, Pending) == Abandoned)
+            FreeLibrary(question->library);
+        SetEvent(worker->answered);
         LetGo(question);
     }
     const HMODULE code = worker->code;
@@ -136,13 +138,17 @@ bool StartWorker()
     if (worker == NULL)
         return false;
     worker->wake = CreateEventA(NULL, FALSE, FALSE, NULL);
+    worker->answered = CreateEventA(NULL, FALSE, FALSE, NULL);
     worker->code = codeReference.Handle();
     worker->holders = 2;
     DWORD threadId;
-    worker->thread = worker->wake != NULL ? CreateThread(NULL, 0, AnswerQuestions, worker, 0, &threadId) : NULL;
+    if (worker->wake != NULL && worker->answered != NULL)
+        worker->thread = CreateThread(NULL, 0, AnswerQuestions, worker, 0, &threadId);
     if (worker->thread == NULL) {
         if (worker->wake != NULL)
             CloseHandle(worker->wake);
+        if (worker->answered != NULL)
+            CloseHandle(worker->answered);
         free(worker);
         return false;
     }
@@ -170,17 +176,14 @@ class QuestionHold {
 public:
     QuestionHold() : question_(static_cast<PendingQuestion*>(calloc(1, sizeof(PendingQuestion))))
     {
-        if (question_ == NULL)
-            return;
-        question_->holders = 1;
-        question_->answered = CreateEventA(NULL, TRUE, FALSE, NULL);
+        if (question_ != NULL)
+            question_->holders = 1;
     }
     ~QuestionHold()
     {
         if (question_ != NULL)
             LetGo(question_);
     }
-    bool Ready() const { return question_ != NULL && question_->answered != NULL; }
     PendingQuestion* operator->() const { return question_; }
     PendingQuestion* Get() const { return question_; }
 
@@ -191,26 +194,33 @@ private:
 };
 
 // Hands the question to the worker and waits for its answer, at most CapiAnswerTimeout. True when it
-// came in time: the answer is then in the question.
+// came in time: the answer is then in the question. `library` is held by the caller's binding.
 bool Ask(const QuestionHold& question, HMODULE library)
 {
-    if (Silent || !question.Ready())
+    if (Silent || question.Get() == NULL || library == NULL || (CurrentWorker == NULL && !StartWorker()))
         return false;
-    ModuleReference libraryReference;
-    if (!libraryReference.Take(library) || (CurrentWorker == NULL && !StartWorker()))
-        return false;
-    question->library = libraryReference.Handle();
+    Worker* worker = CurrentWorker;
     question->holders = 2;
-    libraryReference.HandOver();
-    CurrentWorker->question = question.Get();
-    SetEvent(CurrentWorker->wake);
-    if (WaitForSingleObject(question->answered, CapiAnswerTimeout) != WAIT_OBJECT_0) {
-        // The worker stays inside the library; it ends by itself if it ever gets out.
-        Silent = true;
-        EndWorker(0);
-        return false;
+    worker->question = question.Get();
+    SetEvent(worker->wake);
+    if (WaitForSingleObject(worker->answered, CapiAnswerTimeout) == WAIT_OBJECT_0)
+        return true;
+
+    // Too late. The caller's binding may release the library once the caller has gone, so the worker
+    // gets a reference of its own, taken while the binding still holds the library.
+    ModuleReference workerReference;
+    workerReference.Take(library);
+    question->library = workerReference.Handle();
+    if (InterlockedCompareExchange(&question->state, Abandoned, Pending) != Pending) {
+        // Answered in the meantime after all: the worker signals it at once.
+        WaitForSingleObject(worker->answered, CapiAnswerTimeout);
+        return true;
     }
-    return true;
+    workerReference.HandOver();
+    // The worker stays inside the library; it ends by itself if it ever gets out.
+    Silent = true;
+    EndWorker(0);
+    return false;
 }
 
 }  // namespace

@@ -4,9 +4,10 @@
 // Each question is answered on a worker thread; the caller waits for the answer at most
 // CapiAnswerTimeout. A question that has not answered by then is left to the worker, and from then on
 // the process asks the library nothing more: a silent server costs one wait, not one per question. The
-// worker keeps the CAPI library (for the time of a question) and the module holding this code (for its
-// whole life) loaded, and owns each answer until the caller takes it, so an abandoned worker never
-// touches memory the caller has left. The first question starts the worker; EndCapiQuestions ends it.
+// worker holds the module with this code for its whole life, and a question left to it comes with a
+// reference of its own to the CAPI library, so neither is unloaded while the worker is inside; it owns
+// each answer until the caller takes it, so an abandoned worker never touches memory the caller has
+// left. The first question starts the worker; EndCapiQuestions ends it.
 #ifndef KESTINWANPE_CAPI_BOUNDED_QUESTION_H
 #define KESTINWANPE_CAPI_BOUNDED_QUESTION_H
 
@@ -15,8 +16,8 @@
 // Milliseconds a question may take.
 const DWORD CapiAnswerTimeout = 5000;
 
-// CAPI_INSTALLED of `library`, through `entry`. False, with *info untouched, when the question could not
-// be asked or was not answered in time.
+// CAPI_INSTALLED of `library` (which the caller's binding holds), through `entry`. False, with *info
+// untouched, when the question could not be asked or was not answered in time.
 bool AskCapiInstalled(HMODULE library, CapiInstalledEntry entry, DWORD* info);
 
 // CAPI_GET_PROFILE of `library` for `controller`, through `entry`: its info value, and the profile it

@@ -71,12 +71,20 @@ int SelectedController(HWND dialog)
 
 void FillControllerList(HWND dialog)
 {
-    SendDlgItemMessageA(dialog, IDC_CONTROLLER_LIST, CB_RESETCONTENT, 0, 0);
+    HWND list = GetDlgItem(dialog, IDC_CONTROLLER_LIST);
+    SendMessageA(list, CB_RESETCONTENT, 0, 0);
+    // Entry by entry, the list would grow its storage and redraw itself for each one, which takes
+    // seconds for tens of thousands of controllers: the storage is reserved at once (a count comes from
+    // a 16-bit profile word, so an entry is at most "65535") and the list drawn once, at the end.
+    SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+    SendMessageA(list, CB_INITSTORAGE, AdapterSettings.ControllerCount, AdapterSettings.ControllerCount * sizeof "65535");
     for (uint32_t controller = 1; controller <= AdapterSettings.ControllerCount; ++controller) {
         char entry[16];
         FormatBounded(entry, sizeof entry, "%d", static_cast<int>(controller));
-        SendDlgItemMessageA(dialog, IDC_CONTROLLER_LIST, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
+        SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
     }
+    SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list, NULL, TRUE);
 }
 
 void SetControlTexts(HWND dialog)

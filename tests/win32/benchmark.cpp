@@ -1,9 +1,10 @@
 // Figures, not a test: what one PropertiesDialog call costs, run under wine beside the CAPI test double.
 //   1. the skip path (a lone primary-rate controller), next to a bare replay of the same registry and
 //      library calls made directly;
-//   2. the time from the call until the dialog has painted, next to an empty dialog of a minimal
-//      template;
-//   3. the dialog's initialisation with 1, 30, 1,000 and 65,535 controllers;
+//   2. the time from the call until the dialog has painted, next to what the platform must spend on the
+//      same template (the floor: template 101 with every control, run by a dialog procedure that does
+//      nothing: no texts, no CAPI, no logo) and to an empty dialog of a minimal template;
+//   3. the dialog with 1, 30, 127 (the most CAPI 2.0 can number), 1,000 and 65,535 controllers;
 //   4. the DLL's size.
 #include <windows.h>
 
@@ -40,6 +41,13 @@ double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+// The value a quarter (0.25) or three quarters (0.75) of the way up.
+double Quantile(std::vector<double> values, double where)
+{
+    std::sort(values.begin(), values.end());
+    return values[static_cast<size_t>(where * (values.size() - 1) + 0.5)];
 }
 
 template <typename Entry>
@@ -121,10 +129,12 @@ HWND WaitUntilPainted(DWORD caller, const char* caption, double* when)
             *when = Now();
             return dialog;
         }
-        Sleep(0);
+        // Every look asks the wineserver, which the dialog needs too: a look a millisecond at most.
+        Sleep(1);
     }
 }
 
+// Does nothing but what every dialog procedure must: lets the dialog manager set the focus, and ends.
 INT_PTR CALLBACK EmptyDialogProc(HWND dialog, UINT message, WPARAM, LPARAM)
 {
     if (message == WM_CLOSE)
@@ -166,18 +176,17 @@ double TimeMsnDialog(PropertiesDialogEntry entry, LPSTR* argv)
     return painted - start;
 }
 
-// The same for an empty dialog of a minimal template.
-double TimeEmptyDialog(const std::vector<WORD>& emptyTemplate)
+// The same for a dialog that `show` runs with EmptyDialogProc, whose caption stays `caption`.
+double TimeDialogDoingNothing(const char* caption, const std::function<void()>& show)
 {
     const DWORD caller = GetCurrentThreadId();
     double painted = 0;
     std::thread closer([&]() {
-        HWND dialog = WaitUntilPainted(caller, "Empty", &painted);
+        HWND dialog = WaitUntilPainted(caller, caption, &painted);
         PostMessageA(dialog, WM_CLOSE, 0, 0);
     });
     const double start = Now();
-    DialogBoxIndirectParamA(GetModuleHandleA(NULL), reinterpret_cast<LPCDLGTEMPLATEA>(emptyTemplate.data()), NULL,
-                            EmptyDialogProc, 0);
+    show();
     closer.join();
     return painted - start;
 }
@@ -217,25 +226,42 @@ int main()
     printf("skip path, median of %d calls: PropertiesDialog %.1f us, bare replay %.1f us, ratio %.2f\n", rounds,
            entryMedian * 1e6, replayMedian * 1e6, entryMedian / replayMedian);
 
-    // 2. From the call until the dialog has painted, next to an empty dialog.
+    // 2. From the call until the dialog has painted, next to the floor and an empty dialog, in turns. The
+    // machine's pace drifts between rounds more than the dialogs differ, so each round's full call is
+    // set against the floor of the same round.
     capi.SetControllers({2, 2});
-    std::vector<double> dialogTimes, emptyTimes;
+    std::vector<double> dialogTimes, floorTimes, emptyTimes, ratios;
     const std::vector<WORD> empty = MinimalTemplate("Empty");
-    for (int i = 0; i < 15; ++i) {
+    const int dialogRounds = 101;
+    for (int i = 0; i < dialogRounds; ++i) {
         SeedKey();
         dialogTimes.push_back(TimeMsnDialog(entry, argv));
-        emptyTimes.push_back(TimeEmptyDialog(empty));
+        // Template 101's own caption is "T": the dialog procedure sets the real one.
+        floorTimes.push_back(TimeDialogDoingNothing("T", [dll]() {
+            DialogBoxParamA(dll, MAKEINTRESOURCEA(101), NULL, EmptyDialogProc, 0);
+        }));
+        emptyTimes.push_back(TimeDialogDoingNothing("Empty", [&empty]() {
+            DialogBoxIndirectParamA(GetModuleHandleA(NULL), reinterpret_cast<LPCDLGTEMPLATEA>(empty.data()), NULL,
+                                    EmptyDialogProc, 0);
+        }));
+        ratios.push_back(dialogTimes.back() / floorTimes.back());
     }
-    printf("until painted, median of 15: MSN dialog %.1f ms, empty dialog %.1f ms\n", Median(dialogTimes) * 1e3,
-           Median(emptyTimes) * 1e3);
+    printf("until painted, median of %d rounds: PropertiesDialog with the MSN dialog %.1f ms, floor (template 101 "
+           "doing nothing) %.1f ms, empty dialog %.1f ms\n",
+           dialogRounds, Median(dialogTimes) * 1e3, Median(floorTimes) * 1e3, Median(emptyTimes) * 1e3);
+    printf("PropertiesDialog / floor, round by round: median %.2f (middle half %.2f to %.2f)\n", Median(ratios),
+           Quantile(ratios, 0.25), Quantile(ratios, 0.75));
 
     // 3. Initialisation with many controllers (the list holds one entry each).
-    for (uint32_t count : {1u, 30u, 1000u, 65535u}) {
+    for (uint32_t count : {1u, 30u, 127u, 1000u, 65535u}) {
         capi.SetControllers(std::vector<uint16_t>(count, 2));
-        SeedKey();
-        const double seconds = TimeMsnDialog(entry, argv);
-        printf("dialog with %5lu controllers: %.1f ms until painted\n", static_cast<unsigned long>(count),
-               seconds * 1e3);
+        std::vector<double> times;
+        for (int i = 0; i < 7; ++i) {
+            SeedKey();
+            times.push_back(TimeMsnDialog(entry, argv));
+        }
+        printf("dialog with %5lu controllers: %.1f ms until painted (median of 7)\n",
+               static_cast<unsigned long>(count), Median(times) * 1e3);
     }
 
     // 4. Size.

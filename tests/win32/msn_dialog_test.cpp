@@ -157,6 +157,31 @@ TEST_F(MsnDialog, InitialisationFollowsTheControllers)
     }
 }
 
+// The list is filled in one go, drawn once: with the most controllers a profile can count it still
+// holds every one, in order, and the stored one is selected.
+TEST_F(MsnDialog, TheListHoldsEveryControllerUpTo65535)
+{
+    Prepare(65535, 65535, std::vector<uint16_t>(65535, 2));
+    int count = 0, selection = -1;
+    std::vector<std::string> sampled;
+    std::string shown;
+    RunMsnDialog([&](HWND dialog) {
+        count = static_cast<int>(SendDlgItemMessageA(dialog, IDC_CONTROLLER_LIST, CB_GETCOUNT, 0, 0));
+        selection = ControllerSelection(dialog);
+        for (int index : {0, 1, 126, 9999, 65534}) {
+            char entry[16] = "";
+            SendDlgItemMessageA(dialog, IDC_CONTROLLER_LIST, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(entry));
+            sampled.push_back(entry);
+        }
+        shown = ControlText(dialog, IDC_CONTROLLER_LIST);
+        Click(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(count, 65535);
+    EXPECT_EQ(selection, 65534);
+    EXPECT_EQ(sampled, (std::vector<std::string>{"1", "2", "127", "10000", "65535"}));
+    EXPECT_EQ(shown, "65535");
+}
+
 struct HintCase {
     const char* name;
     uint32_t count, number;
