@@ -17,6 +17,11 @@ for prefix in "wine-prefix" "wine-prefix-no-display" "wine-prefix-without-capi -
     bash scripts/wine-prefix.sh build/win32/$prefix &
 done
 wait
+# A wineserver ends a few seconds after its last program; a program starting just then loses its
+# connection ("recvmsg: Connection reset by peer"). Each prefix's server stays up until the tests end.
+for prefix in build/win32/wine-prefix*/; do
+    WINEPREFIX="$PWD/$prefix" wineserver -p </dev/null >/dev/null 2>&1
+done
 # One run over both trees, so that one summary closes it.
 printf 'subdirs("native")\nsubdirs("win32")\n' > build/CTestTestfile.cmake
 status=0
