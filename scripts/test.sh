@@ -10,13 +10,17 @@ fi
 
 bash scripts/build.sh
 # The wine prefixes are made before the tests start, so that no test waits for one while it holds a
-# resource the others need.
+# resource the others need. Wine takes only absolute prefix paths.
+makers=()
 for prefix in "wine-prefix" "wine-prefix-no-display" "wine-prefix-without-capi --without-capi" \
     "wine-prefix-nt40 --without-capi --nt40"; do
     # shellcheck disable=SC2086
-    bash scripts/wine-prefix.sh build/win32/$prefix &
+    bash scripts/wine-prefix.sh "$PWD"/build/win32/$prefix &
+    makers+=($!)
 done
-wait
+for maker in "${makers[@]}"; do
+    wait "$maker" || { echo "a wine prefix could not be made" >&2; exit 1; }
+done
 # A wineserver ends a few seconds after its last program; a program starting just then loses its
 # connection ("recvmsg: Connection reset by peer"). Each prefix's server stays up until the tests end.
 for prefix in build/win32/wine-prefix*/; do

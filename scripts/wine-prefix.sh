@@ -16,9 +16,14 @@ export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # Caption buttons are glyphs of the Marlett font; without it wine draws the close button as the letter
 # "r". This wine does not load the fonts fonts-wine installs, so the font is installed in the prefix as
 # Windows installs one: the file in the Fonts folder and its name in the registry. Wine lists the fonts
-# once for each start of the prefix's wineserver, so the file is put in place while none runs.
+# once for each start of the prefix's wineserver, so the file is put in place while none runs: a server
+# of this prefix is stopped (waiting for it could last for ever, as test.sh keeps its servers up).
+case $prefix in
+    /*) ;;
+    *) echo "wine-prefix.sh: $prefix: wine takes only absolute prefix paths" >&2; exit 2 ;;
+esac
 if [ -d "$prefix/drive_c" ]; then
-    wineserver -w
+    wineserver -k 2>/dev/null || true
 fi
 mkdir -p "$prefix/drive_c/windows/Fonts"
 cp /usr/share/wine/fonts/marlett.ttf "$prefix/drive_c/windows/Fonts/"
