@@ -207,7 +207,8 @@ bool Ask(const QuestionHold& question, HMODULE library)
         return true;
 
     // Too late. The caller's binding may release the library once the caller has gone, so the worker
-    // gets a reference of its own, taken while the binding still holds the library.
+    // gets a reference of its own, taken while the binding still holds the library. (Only a library
+    // whose path does not fit MAX_PATH could not be loaded again; the worker then goes without.)
     ModuleReference workerReference;
     workerReference.Take(library);
     question->library = workerReference.Handle();

@@ -77,8 +77,9 @@ void FillControllerList(HWND dialog)
     // seconds for tens of thousands of controllers: the storage is reserved at once (a count comes from
     // a 16-bit profile word, so an entry is at most "65535") and the list drawn once, at the end.
     SendMessageA(list, WM_SETREDRAW, FALSE, 0);
-    SendMessageA(list, CB_INITSTORAGE, AdapterSettings.ControllerCount, AdapterSettings.ControllerCount * sizeof "65535");
-    for (uint32_t controller = 1; controller <= AdapterSettings.ControllerCount; ++controller) {
+    const uint32_t count = AdapterSettings.ControllerCount;
+    SendMessageA(list, CB_INITSTORAGE, count, count * sizeof "65535");
+    for (uint32_t controller = 1; controller <= count; ++controller) {
         char entry[16];
         FormatBounded(entry, sizeof entry, "%d", static_cast<int>(controller));
         SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
