@@ -10,14 +10,6 @@
 
 namespace {
 
-// Waits, at most `milliseconds`, until no CAPI2032.DLL is loaded.
-bool WaitUntilCapiUnloaded(DWORD milliseconds)
-{
-    for (DWORD waited = 0; CapiLibraryLoaded() && waited < milliseconds; waited += 10)
-        Sleep(10);
-    return !CapiLibraryLoaded();
-}
-
 TEST(CapiSlow, AnswersWithinTheBoundChangeNothing)
 {
     CapiDoubleControl capi;
@@ -78,7 +70,7 @@ void CheckOneUnansweredQuestion(const Unanswered& c)
 
     // Once the late answer is given, the worker ends and the library is released.
     capi.State().*c.hold = 0;
-    EXPECT_TRUE(WaitUntilCapiUnloaded(5000));
+    EXPECT_TRUE(WaitUntilUnloaded("CAPI2032.DLL", 5000));
     EXPECT_EQ(capi.State().answering, 0u);
     EXPECT_EQ(capi.TakeLog(), "detach");
 }

@@ -441,14 +441,6 @@ TEST_F(EntryUnsaved, AKeyThatCannotBeWrittenGivesCancel)
     }
 }
 
-// Waits, at most `milliseconds`, until no module of that name is loaded.
-bool WaitUntilUnloaded(const char* module, DWORD milliseconds)
-{
-    for (DWORD waited = 0; GetModuleHandleA(module) != NULL && waited < milliseconds; waited += 10)
-        Sleep(10);
-    return GetModuleHandleA(module) == NULL;
-}
-
 // A CAPI that does not answer costs one bounded wait: the dialog still comes up, nothing more is asked,
 // and the save goes on as without CAPI. The worker left inside the library keeps it and the module
 // loaded until it gets out, though the caller has let the module go.

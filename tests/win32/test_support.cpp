@@ -42,6 +42,13 @@ bool CapiLibraryLoaded()
     return GetModuleHandleA("CAPI2032.DLL") != NULL;
 }
 
+bool WaitUntilUnloaded(const char* module, DWORD milliseconds)
+{
+    for (DWORD waited = 0; GetModuleHandleA(module) != NULL && waited < milliseconds; waited += 10)
+        Sleep(10);
+    return GetModuleHandleA(module) == NULL;
+}
+
 std::string ExecutableDirectory()
 {
     char path[MAX_PATH];

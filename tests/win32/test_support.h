@@ -28,6 +28,8 @@ private:
 };
 
 bool CapiLibraryLoaded();
+// Waits, at most `milliseconds`, until no module of that name is loaded; true when none is.
+bool WaitUntilUnloaded(const char* module, DWORD milliseconds);
 std::string ExecutableDirectory();
 
 // A registry value as stored: its type and exact bytes.
