@@ -6,8 +6,11 @@
 
 namespace {
 
-// Set when a question went unanswered; the library is asked nothing more.
+// Set when a question was left to the worker inside the library; the library is asked nothing more.
 bool Silent = false;
+
+// Milliseconds the questions of the current call may still wait for answers.
+DWORD WaitLeft = CapiAnswerTimeout;
 
 enum QuestionState { Pending, Answered, Abandoned };
 
@@ -38,7 +41,7 @@ void LetGo(PendingQuestion* question)
 struct Worker {
     LONG holders;
     HANDLE wake;                         // auto-reset: a question is waiting, or the worker is to end
-    HANDLE answered;                     // auto-reset: the question has been answered
+    HANDLE answered;                     // auto-reset: a question has been answered (its state says which)
     PendingQuestion* volatile question;  // handed over by the caller before it sets `wake`
     volatile LONG ending;
     HANDLE thread;  // the caller's handle
@@ -193,17 +196,40 @@ private:
     PendingQuestion* question_;
 };
 
-// Hands the question to the worker and waits for its answer, at most CapiAnswerTimeout. True when it
-// came in time: the answer is then in the question. `library` is held by the caller's binding.
+// Waits until `question` is answered, charging the wait to the call's WaitLeft; false when that ran out
+// first. The event may still carry the signal of an answer the caller took before the worker signalled
+// it: only the question's own state says that this question is answered.
+bool AwaitAnswer(Worker* worker, PendingQuestion* question)
+{
+    const DWORD start = GetTickCount();
+    for (;;) {
+        const DWORD waited = GetTickCount() - start;
+        const DWORD left = waited < WaitLeft ? WaitLeft - waited : 0;
+        // An interlocked read: the answer the worker wrote before it moved the state is read after it.
+        if (InterlockedCompareExchange(&question->state, Pending, Pending) == Answered) {
+            WaitLeft = left;
+            return true;
+        }
+        if (left == 0 || WaitForSingleObject(worker->answered, left) == WAIT_FAILED) {
+            WaitLeft = 0;
+            return false;
+        }
+    }
+}
+
+// Hands the question to the worker and waits for its answer within what is left of the call's wait.
+// True when it came in time: the answer is then in the question. `library` is held by the caller's
+// binding.
 bool Ask(const QuestionHold& question, HMODULE library)
 {
-    if (Silent || question.Get() == NULL || library == NULL || (CurrentWorker == NULL && !StartWorker()))
+    if (Silent || WaitLeft == 0 || question.Get() == NULL || library == NULL ||
+        (CurrentWorker == NULL && !StartWorker()))
         return false;
     Worker* worker = CurrentWorker;
     question->holders = 2;
     worker->question = question.Get();
     SetEvent(worker->wake);
-    if (WaitForSingleObject(worker->answered, CapiAnswerTimeout) == WAIT_OBJECT_0)
+    if (AwaitAnswer(worker, question.Get()))
         return true;
 
     // Too late. The caller's binding may release the library once the caller has gone, so the worker
@@ -212,11 +238,9 @@ bool Ask(const QuestionHold& question, HMODULE library)
     ModuleReference workerReference;
     workerReference.Take(library);
     question->library = workerReference.Handle();
-    if (InterlockedCompareExchange(&question->state, Abandoned, Pending) != Pending) {
-        // Answered in the meantime after all: the worker signals it at once.
-        WaitForSingleObject(worker->answered, CapiAnswerTimeout);
+    // Answered in the meantime after all: the worker wrote the answer before it moved the state.
+    if (InterlockedCompareExchange(&question->state, Abandoned, Pending) != Pending)
         return true;
-    }
     workerReference.HandOver();
     // The worker stays inside the library; it ends by itself if it ever gets out.
     Silent = true;
@@ -255,6 +279,11 @@ bool AskCapiProfile(HMODULE library, CapiGetProfileEntry entry, DWORD controller
 bool CapiHasGoneSilent()
 {
     return Silent;
+}
+
+void BeginCapiQuestions()
+{
+    WaitLeft = CapiAnswerTimeout;
 }
 
 void EndCapiQuestions()

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "capi/bounded_question.h"
+#include "capi/learned_counts.h"
 
 namespace {
 
@@ -39,6 +40,34 @@ uint32_t ProfileWord(const CapiProfile& profile, size_t index)
     return profile.bytes[2 * index] | (static_cast<uint32_t>(profile.bytes[2 * index + 1]) << 8);
 }
 
+// The B-channel counts the controllers reported during the current call.
+LearnedCounts Learned;
+
+// A question either got a reply (which may be "no library" or an error) or none at all.
+enum Reply { Replied, NoReply };
+
+Reply AskInstalled(bool* ready)
+{
+    *ready = false;
+    // An entry point of a library that has since been released must never be called.
+    if (CapiLibrary::Module == NULL || CapiLibrary::InstalledEntry == NULL)
+        return Replied;
+    DWORD info;
+    if (!AskCapiInstalled(CapiLibrary::Module, CapiLibrary::InstalledEntry, &info))
+        return NoReply;
+    *ready = info == 0;
+    return Replied;
+}
+
+Reply AskProfile(DWORD controller, CapiProfile* profile, DWORD* info)
+{
+    *info = CapiNotInstalled;
+    if (CapiLibrary::Module == NULL || CapiLibrary::GetProfileEntry == NULL)
+        return Replied;
+    return AskCapiProfile(CapiLibrary::Module, CapiLibrary::GetProfileEntry, controller, profile, info) ? Replied
+                                                                                                         : NoReply;
+}
+
 }  // namespace
 
 HMODULE CapiLibrary::Module = NULL;
@@ -72,21 +101,14 @@ CapiLibrary::~CapiLibrary()
 
 bool CapiInstalled()
 {
-    // An entry point of a library that has since been released must never be called.
-    if (CapiLibrary::Module == NULL || CapiLibrary::InstalledEntry == NULL)
-        return false;
-    DWORD info;
-    return AskCapiInstalled(CapiLibrary::Module, CapiLibrary::InstalledEntry, &info) && info == 0;
+    bool ready;
+    return AskInstalled(&ready) == Replied && ready;
 }
 
 DWORD CapiGetProfile(DWORD controller, CapiProfile* profile)
 {
-    if (CapiLibrary::GetProfileEntry == NULL)
-        return CapiNotInstalled;
     DWORD info;
-    if (!AskCapiProfile(CapiLibrary::Module, CapiLibrary::GetProfileEntry, controller, profile, &info))
-        return CapiNotInstalled;
-    return info;
+    return AskProfile(controller, profile, &info) == Replied ? info : CapiNotInstalled;
 }
 
 bool GetControllerCount(uint32_t* count)
@@ -102,12 +124,44 @@ bool GetControllerCount(uint32_t* count)
     return true;
 }
 
-uint32_t GetBChannelCount(uint32_t controller)
+bool KnownBChannelCount(uint32_t controller, uint32_t* count)
 {
     CapiProfile profile;
     memset(&profile, 0, sizeof profile);
     CapiLibrary binding;
-    if (!CapiInstalled() || CapiGetProfile(controller, &profile) != 0)
-        return 0;
-    return ProfileWord(profile, 1);
+    bool ready;
+    DWORD info = CapiNotInstalled;
+    Reply reply = AskInstalled(&ready);
+    if (reply == Replied && ready)
+        reply = AskProfile(controller, &profile, &info);
+    if (reply == Replied && ready && info == 0) {
+        *count = ProfileWord(profile, 1);
+        // Memory too short to keep it only means a later failed question finds nothing learned.
+        LearnCount(&Learned, controller, *count);
+        return true;
+    }
+    if (LookUpCount(&Learned, controller, count))
+        return true;
+    if (reply == NoReply)
+        return false;
+    *count = 0;
+    return true;
+}
+
+uint32_t GetBChannelCount(uint32_t controller)
+{
+    uint32_t count;
+    return KnownBChannelCount(controller, &count) ? count : 0;
+}
+
+void BeginCapiCall()
+{
+    ForgetCounts(&Learned);
+    BeginCapiQuestions();
+}
+
+void EndCapiCall()
+{
+    EndCapiQuestions();
+    ForgetCounts(&Learned);
 }

@@ -36,7 +36,7 @@ private:
 };
 
 // True when a library is held and its CAPI_INSTALLED reports CAPI ready (asked with a bound on the wait,
-// see bounded_question.h).
+// see bounded_question.h); false too when it did not answer.
 bool CapiInstalled();
 
 // CAPI_GET_PROFILE's info value, or CapiNotInstalled when the entry point is missing or the question
@@ -46,7 +46,19 @@ DWORD CapiGetProfile(DWORD controller, CapiProfile* profile);
 // The number of installed controllers; false when it cannot be learned.
 bool GetControllerCount(uint32_t* count);
 
-// The B-channel count of `controller`, or 0 when it cannot be learned. Holds its own binding.
+// The B-channel count of `controller` as this call knows it: the answer to the question asked now, or,
+// when that question fails in any way, the count an earlier answer in this call gave. Without either, a
+// library that cannot be found or loaded, or one that answers with an error, counts as 0 B channels;
+// false when the library did not answer at all (in time, or because it could not be asked). Holds its
+// own binding.
+bool KnownBChannelCount(uint32_t controller, uint32_t* count);
+
+// KnownBChannelCount, with 0 for a count that is not known.
 uint32_t GetBChannelCount(uint32_t controller);
+
+// A call of the export begins: what earlier calls learned is forgotten, and the questions get their
+// wait afresh. EndCapiCall ends the call's questions (see EndCapiQuestions) and forgets.
+void BeginCapiCall();
+void EndCapiCall();
 
 #endif

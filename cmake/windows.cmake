@@ -12,7 +12,7 @@ add_library(kestin_core STATIC
     capi/capi_library.cpp
     dialog/logo.cpp
     dialog/msn_dialog.cpp
-    dialog/save_failure.cpp
+    dialog/failure_notice.cpp
     entry/module.cpp
     settings/parameters_key.cpp)
 target_include_directories(kestin_core PUBLIC ${CMAKE_SOURCE_DIR})

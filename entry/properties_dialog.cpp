@@ -4,10 +4,9 @@
 
 #include <type_traits>
 
-#include "capi/bounded_question.h"
 #include "capi/capi_library.h"
+#include "dialog/failure_notice.h"
 #include "dialog/msn_dialog.h"
-#include "dialog/save_failure.h"
 #include "entry/module.h"
 #include "resources/resource_ids.h"
 #include "settings/adapter_settings.h"
@@ -22,6 +21,49 @@ char CancelledResult[] = "CANCEL";
 // sees the attach, destroyed by the exit list after the detach.
 CapiLibrary ModuleCapiBinding;
 
+// Calls are made one at a time: the settings record, the CAPI worker and what a call has learned are
+// the module's, not the call's. The mutex lives as long as the module.
+class CallMutex {
+public:
+    CallMutex() : handle_(CreateMutexA(NULL, FALSE, NULL)) {}
+    ~CallMutex()
+    {
+        if (handle_ != NULL)
+            CloseHandle(handle_);
+    }
+    HANDLE Handle() const { return handle_; }
+
+private:
+    CallMutex(const CallMutex&);
+    CallMutex& operator=(const CallMutex&);
+    HANDLE handle_;
+};
+CallMutex OneCallAtATime;
+
+// A call's turn: waits until no other thread is inside a call. A turn left by a thread that ended
+// inside a call is taken too; each call starts its own state afresh.
+class CallTurn {
+public:
+    CallTurn() : taken_(false)
+    {
+        if (OneCallAtATime.Handle() != NULL) {
+            const DWORD waited = WaitForSingleObject(OneCallAtATime.Handle(), INFINITE);
+            taken_ = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+        }
+    }
+    ~CallTurn()
+    {
+        if (taken_)
+            ReleaseMutex(OneCallAtATime.Handle());
+    }
+    bool Taken() const { return taken_; }
+
+private:
+    CallTurn(const CallTurn&);
+    CallTurn& operator=(const CallTurn&);
+    bool taken_;
+};
+
 // A lone primary-rate controller has no MSNs to edit. The B-channel query runs only when the first two
 // tests hold.
 bool OnlyControllerIsPrimaryRate()
@@ -29,16 +71,31 @@ bool OnlyControllerIsPrimaryRate()
     return AdapterSettings.ControllerCount == 1 && AdapterSettings.ControllerNumber <= 1 && GetBChannelCount(1) > 2;
 }
 
-// Saves the settings; false when the parameters key could not be opened for writing, so that nothing
-// was saved. Only an administrator who confirmed the dialog is told so; the skip path has no one to tell.
+// Saves the settings, all or nothing; false when nothing was saved. Only an administrator who confirmed
+// the dialog is told why; the skip path has no one to tell.
 bool Save(const char* keyPath, bool confirmedInDialog)
 {
-    LONG keyError;
-    SaveParameters(keyPath, &keyError);
-    if (keyError == ERROR_SUCCESS)
+    SaveReport report;
+    if (SaveParameters(keyPath, &report))
         return true;
     if (confirmedInDialog)
-        ShowSaveFailure(keyPath, keyError);
+        ShowSaveFailure(keyPath, report);
+    return false;
+}
+
+// Learns the controllers, shows the dialog unless it has nothing to offer, and saves on confirmation;
+// false when nothing was saved.
+bool OfferAndSave(const char* keyPath)
+{
+    CapiLibrary binding;
+    uint32_t count;
+    if (GetControllerCount(&count))
+        AdapterSettings.ControllerCount = count;
+
+    if (OnlyControllerIsPrimaryRate())
+        return Save(keyPath, false);
+    if (DialogBoxParamA(ModuleHandle, MAKEINTRESOURCEA(IDD_MSN_PROPERTIES), NULL, MsnDialogProc, 0) == IDOK)
+        return Save(keyPath, true);
     return false;
 }
 
@@ -58,24 +115,27 @@ extern "C" BOOL WINAPI PropertiesDialog(DWORD argc, LPSTR argv[], LPSTR* result)
     const char* keyPath = argv[0];
     *result = ConfirmedResult;
 
+    // "CANCEL" means nothing was saved: a dialog cancelled or not shown, settings that could not be read,
+    // or a save that could not be made (and was undone).
+    const CallTurn turn;
+    if (!turn.Taken()) {
+        *result = CancelledResult;
+        return TRUE;
+    }
     ClearMsnSlots(&AdapterSettings);
-    LoadParameters(keyPath);
+    SettingsFailure loadFailure;
+    LoadParameters(keyPath, &loadFailure);
+    if (loadFailure.step != NothingFailed) {
+        // Fields filled from what could be read would be saved over values nobody saw.
+        ShowLoadFailure(keyPath, loadFailure);
+        *result = CancelledResult;
+        return TRUE;
+    }
 
-    CapiLibrary binding;
-    uint32_t count;
-    if (GetControllerCount(&count))
-        AdapterSettings.ControllerCount = count;
-
-    // "CANCEL" means nothing was saved: a dialog cancelled or not shown, or a key that could not be written.
-    bool saved;
-    if (OnlyControllerIsPrimaryRate())
-        saved = Save(keyPath, false);
-    else if (DialogBoxParamA(ModuleHandle, MAKEINTRESOURCEA(IDD_MSN_PROPERTIES), NULL, MsnDialogProc, 0) == IDOK)
-        saved = Save(keyPath, true);
-    else
-        saved = false;
+    BeginCapiCall();
+    const bool saved = OfferAndSave(keyPath);
+    EndCapiCall();
     if (!saved)
         *result = CancelledResult;
-    EndCapiQuestions();
     return TRUE;
 }

@@ -24,6 +24,15 @@ const char AddressValue[] = "Address";
 const char MediaTypeValue[] = "Media Type";
 const char IsdnMediaType[] = "ISDN";
 
+bool Failed(SettingsFailure* failure, SettingsStep step, SettingsKey key, const char* value, LONG error)
+{
+    failure->step = step;
+    failure->place.key = key;
+    failure->place.value = value;
+    failure->error = error;
+    return false;
+}
+
 // An open registry key, closed when the holder goes out of scope.
 class RegistryKey {
 public:
@@ -41,11 +50,14 @@ public:
             return ERROR_BAD_PATHNAME;
         return RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, access, &handle_);
     }
-    bool Create(const char* path)
+    // Opens `name` below `parent`, creating it when it is not there (*created then says so).
+    LONG Create(HKEY parent, const char* name, REGSAM access, bool* created)
     {
         char noClass[] = "";
-        return RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, noClass, 0, KEY_ALL_ACCESS, NULL, &handle_, NULL) ==
-               ERROR_SUCCESS;
+        DWORD disposition = 0;
+        const LONG error = RegCreateKeyExA(parent, name, 0, noClass, 0, access, NULL, &handle_, &disposition);
+        *created = error == ERROR_SUCCESS && disposition == REG_CREATED_NEW_KEY;
+        return error;
     }
     HKEY Handle() const { return handle_; }
 
@@ -55,14 +67,41 @@ private:
     HKEY handle_;
 };
 
+// The two queries of one value read, for either character set: the size first, then the data into a
+// buffer of that size. ERROR_FILE_NOT_FOUND when the value is not there.
+template <typename Char, LONG(WINAPI* Query)(HKEY, const Char*, DWORD*, DWORD*, BYTE*, DWORD*)>
+unsigned char* QueryValue(HKEY key, const Char* name, DWORD* type, DWORD* size, LONG* error)
+{
+    DWORD reported = 0;
+    *error = Query(key, name, NULL, NULL, NULL, &reported);
+    if (*error != ERROR_SUCCESS)
+        return NULL;
+    // One byte more than reported, so that a zero-length value still gets a buffer of its own.
+    unsigned char* data = static_cast<unsigned char*>(malloc(static_cast<size_t>(reported) + 1));
+    if (data == NULL) {
+        *error = ERROR_NOT_ENOUGH_MEMORY;
+        return NULL;
+    }
+    DWORD filled = reported;
+    *error = Query(key, name, NULL, type, data, &filled);
+    if (*error != ERROR_SUCCESS) {
+        free(data);
+        return NULL;
+    }
+    *size = filled;
+    return data;
+}
+
 // A value read from the registry, freed when the holder goes out of scope.
 class RegistryValue {
 public:
     RegistryValue(HKEY key, const char* name) : type_(REG_NONE), size_(0)
     {
-        data_ = ReadRegistryValue(key, name, &type_, &size_);
+        data_ = ReadRegistryValue(key, name, &type_, &size_, &error_);
     }
     ~RegistryValue() { FreeRegistryValue(data_); }
+    // ERROR_SUCCESS when read, ERROR_FILE_NOT_FOUND when not there, otherwise why it could not be read.
+    LONG Error() const { return error_; }
     bool Holds(DWORD type) const { return data_ != NULL && type_ == type; }
     const unsigned char* Data() const { return data_; }
     DWORD Size() const { return size_; }
@@ -73,7 +112,13 @@ private:
     unsigned char* data_;
     DWORD type_;
     DWORD size_;
+    LONG error_;
 };
+
+bool ReadFailed(const RegistryValue& value)
+{
+    return value.Error() != ERROR_SUCCESS && value.Error() != ERROR_FILE_NOT_FOUND;
+}
 
 // A heap buffer released when the holder goes out of scope.
 class OwnedByteString {
@@ -91,65 +136,231 @@ private:
     OwnedByteString& operator=(const OwnedByteString&);
 };
 
-bool WriteDword(HKEY key, const char* name, DWORD value)
+// The names of the values a save changes are ASCII: widening them needs no code page.
+class WideName {
+public:
+    explicit WideName(const char* name)
+    {
+        size_t i = 0;
+        for (; name[i] != '\0' && i + 1 < sizeof text_ / sizeof text_[0]; ++i)
+            text_[i] = static_cast<unsigned char>(name[i]);
+        text_[i] = L'\0';
+    }
+    const wchar_t* Get() const { return text_; }
+
+private:
+    wchar_t text_[32];
+};
+
+// A value as it was before the save changed it: not there, or its type and exact bytes. Read and put
+// back with the wide functions, which store the bytes as they are, where the ANSI ones would convert
+// the strings.
+class PriorValue {
+public:
+    PriorValue() : data_(NULL), type_(REG_NONE), size_(0) {}
+    ~PriorValue() { free(data_); }
+    // ERROR_SUCCESS when the value was read or is not there; otherwise why it could not be read.
+    LONG Read(HKEY key, const char* name)
+    {
+        LONG error;
+        data_ = QueryValue<wchar_t, RegQueryValueExW>(key, WideName(name).Get(), &type_, &size_, &error);
+        return error == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : error;
+    }
+    bool Exists() const { return data_ != NULL; }
+    LONG PutBack(HKEY key, const char* name) const
+    {
+        const WideName wide(name);
+        if (Exists())
+            return RegSetValueExW(key, wide.Get(), 0, type_, data_, size_);
+        const LONG error = RegDeleteValueW(key, wide.Get());
+        return error == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : error;
+    }
+
+private:
+    PriorValue(const PriorValue&);
+    PriorValue& operator=(const PriorValue&);
+    unsigned char* data_;
+    DWORD type_;
+    DWORD size_;
+};
+
+bool ReadPrior(HKEY key, SettingsKey where, const char* name, PriorValue* prior, SaveReport* report)
 {
-    // REG_DWORD is stored little-endian, as the machine keeps it.
-    return RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value) ==
-           ERROR_SUCCESS;
+    const LONG error = prior->Read(key, name);
+    return error == ERROR_SUCCESS || Failed(&report->failure, ReadingValue, where, name, error);
 }
 
-// Registers one TAPI address per end point under the adapter's TAPI device key, when the parameters key
-// holds a network number. Every failure skips the entry without notice.
-void WriteTapiDeviceEntry(HKEY parameters, const char* keyPath, uint32_t endpoints)
+// Makes the save's changes and remembers each, so that a save that fails part-way can put back what it
+// had changed. The values and keys it is given must outlive it.
+class SettingsWriter {
+public:
+    explicit SettingsWriter(SaveReport* report) : report_(report), count_(0) {}
+
+    // Writes the value of `place` in `key`, which held `prior` before (NULL: a value of a key this save
+    // created, which goes with the key).
+    bool Write(HKEY key, SettingsPlace place, const PriorValue* prior, DWORD type, const void* data, DWORD size)
+    {
+        Remember(key, place, prior, NULL);
+        const LONG error = RegSetValueExA(key, place.value, 0, type, static_cast<const BYTE*>(data), size);
+        return error == ERROR_SUCCESS || Failed(&report_->failure, WritingValue, place.key, place.value, error);
+    }
+    bool Delete(HKEY key, SettingsPlace place, const PriorValue& prior)
+    {
+        Remember(key, place, &prior, NULL);
+        const LONG error = RegDeleteValueA(key, place.value);
+        return error == ERROR_SUCCESS || error == ERROR_FILE_NOT_FOUND ||
+               Failed(&report_->failure, DeletingValue, place.key, place.value, error);
+    }
+    // Opens or creates the key `name` below `parent`, whose path under HKEY_LOCAL_MACHINE is `path`. A key
+    // it creates is deleted again by Undo.
+    bool OpenOrCreate(HKEY parent, const char* name, const char* path, SettingsKey which, RegistryKey* key,
+                      bool* created)
+    {
+        const LONG error = key->Create(parent, name, KEY_ALL_ACCESS, created);
+        if (error != ERROR_SUCCESS)
+            return Failed(&report_->failure, CreatingKey, which, NULL, error);
+        if (*created) {
+            const SettingsPlace place = {which, NULL};
+            Remember(NULL, place, NULL, path);
+        }
+        return true;
+    }
+    // Puts back every change so far, the latest first; what cannot be put back is listed in the report.
+    void Undo()
+    {
+        while (count_ > 0) {
+            const Change& change = changes_[--count_];
+            LONG error = ERROR_SUCCESS;
+            if (change.createdPath != NULL)
+                error = RegDeleteKeyA(HKEY_LOCAL_MACHINE, change.createdPath);
+            else if (change.prior != NULL)
+                error = change.prior->PutBack(change.key, change.place.value);
+            if (error != ERROR_SUCCESS && error != ERROR_FILE_NOT_FOUND)
+                report_->unrestored[report_->unrestoredCount++] = change.place;
+        }
+    }
+
+private:
+    struct Change {
+        HKEY key;
+        SettingsPlace place;
+        const PriorValue* prior;
+        const char* createdPath;
+    };
+    void Remember(HKEY key, SettingsPlace place, const PriorValue* prior, const char* createdPath)
+    {
+        if (prior == NULL && createdPath == NULL)
+            return;
+        Change& change = changes_[count_++];
+        change.key = key;
+        change.place = place;
+        change.prior = prior;
+        change.createdPath = createdPath;
+    }
+    SettingsWriter(const SettingsWriter&);
+    SettingsWriter& operator=(const SettingsWriter&);
+    SaveReport* report_;
+    Change changes_[MaxSettingsChanges];
+    size_t count_;
+};
+
+// The adapter's entry under the platform's TAPI device list: one address per end point, when the
+// parameters key holds a network number.
+class TapiDeviceEntry {
+public:
+    TapiDeviceEntry() : wanted_(false) {}
+
+    // Builds what is to be written; false (with the report filled) when it cannot be held in memory.
+    bool Prepare(const char* keyPath, const RegistryValue& networkNumber, uint32_t endpoints, SaveReport* report)
+    {
+        if (!networkNumber.Holds(REG_SZ))
+            return true;
+        // The stored string may lack its NUL: it ends at its first NUL or at its stored size.
+        const char* number = reinterpret_cast<const char*>(networkNumber.Data());
+        const size_t numberLength = BoundedLength(number, networkNumber.Size());
+        // A key path that names no service would give the shared device list itself: no entry then.
+        if (numberLength == 0 || !DeriveTapiDeviceKey(keyPath, &path_.text))
+            return true;
+        if (!BuildTapiAddressList(number, numberLength, endpoints, &addresses_.text) ||
+            addresses_.text.length > MAXDWORD)
+            return Failed(&report->failure, WritingValue, InTapiDeviceKey, AddressValue, ERROR_NOT_ENOUGH_MEMORY);
+        wanted_ = true;
+        return true;
+    }
+
+    bool Write(SettingsWriter* writer, SaveReport* report)
+    {
+        if (!wanted_)
+            return true;
+        // The device list and the device key are opened or created one after the other, so that a save
+        // that fails removes exactly the keys it created.
+        bool created;
+        if (!writer->OpenOrCreate(HKEY_LOCAL_MACHINE, TapiDevicesKeyPath, TapiDevicesKeyPath, InTapiDeviceList,
+                                  &devices_, &created))
+            return false;
+        const char* deviceName = path_.text.bytes + strlen(TapiDevicesKeyPrefix);
+        if (!writer->OpenOrCreate(devices_.Handle(), deviceName, path_.text.bytes, InTapiDeviceKey, &device_, &created))
+            return false;
+        const HKEY key = device_.Handle();
+        // In a key this save created, the values go with the key.
+        if (!created && (!ReadPrior(key, InTapiDeviceKey, AddressValue, &addressBefore_, report) ||
+                         !ReadPrior(key, InTapiDeviceKey, MediaTypeValue, &mediaTypeBefore_, report)))
+            return false;
+        const SettingsPlace address = {InTapiDeviceKey, AddressValue};
+        const SettingsPlace mediaType = {InTapiDeviceKey, MediaTypeValue};
+        return writer->Write(key, address, created ? NULL : &addressBefore_, REG_MULTI_SZ, addresses_.text.bytes,
+                             static_cast<DWORD>(addresses_.text.length)) &&
+               writer->Write(key, mediaType, created ? NULL : &mediaTypeBefore_, REG_SZ, IsdnMediaType,
+                             sizeof IsdnMediaType);
+    }
+
+private:
+    bool wanted_;
+    OwnedByteString path_;
+    OwnedByteString addresses_;
+    RegistryKey devices_;
+    RegistryKey device_;
+    PriorValue addressBefore_;
+    PriorValue mediaTypeBefore_;
+};
+
+// The save's changes, in their order: CntrlNr, the TAPI device entry, WanEndPoints, MSNs.
+bool WriteSettings(SettingsWriter* writer, HKEY key, const PriorValue& controllerBefore,
+                   const PriorValue& endpointsBefore, const PriorValue& msnsBefore, uint32_t endpoints,
+                   TapiDeviceEntry* tapi, SaveReport* report)
 {
-    RegistryValue networkNumber(parameters, NetworkNumberValue);
-    if (!networkNumber.Holds(REG_SZ))
-        return;
-    // The stored string may lack its NUL: it ends at its first NUL or at its stored size.
-    const char* number = reinterpret_cast<const char*>(networkNumber.Data());
-    const size_t numberLength = BoundedLength(number, networkNumber.Size());
-    if (numberLength == 0)
-        return;
+    const DWORD controller = AdapterSettings.ControllerNumber;
+    const SettingsPlace controllerPlace = {InParametersKey, ControllerNumberValue};
+    if ((controllerBefore.Exists() || controller > 1) &&
+        !writer->Write(key, controllerPlace, &controllerBefore, REG_DWORD, &controller, sizeof controller))
+        return false;
 
-    OwnedByteString devicePath;
-    if (!DeriveTapiDeviceKey(keyPath, &devicePath.text))
-        return;
-    OwnedByteString addresses;
-    if (!BuildTapiAddressList(number, numberLength, endpoints, &addresses.text) || addresses.text.length > MAXDWORD)
-        return;
+    if (!tapi->Write(writer, report))
+        return false;
 
-    RegistryKey device;
-    if (!device.Create(devicePath.text.bytes))
-        return;
-    RegSetValueExA(device.Handle(), AddressValue, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(addresses.text.bytes),
-                   static_cast<DWORD>(addresses.text.length));
-    RegSetValueExA(device.Handle(), MediaTypeValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(IsdnMediaType),
-                   sizeof IsdnMediaType);
+    const DWORD endpointsValue = endpoints;
+    const SettingsPlace endpointsPlace = {InParametersKey, WanEndPointsValue};
+    const SettingsPlace msnsPlace = {InParametersKey, MsnListValue};
+    if (endpoints > 2) {
+        // A primary-rate controller takes no MSNs.
+        return writer->Write(key, endpointsPlace, &endpointsBefore, REG_DWORD, &endpointsValue, sizeof endpointsValue) &&
+               (!msnsBefore.Exists() || writer->Delete(key, msnsPlace, msnsBefore));
+    }
+    if (endpointsBefore.Exists() &&
+        !writer->Write(key, endpointsPlace, &endpointsBefore, REG_DWORD, &endpointsValue, sizeof endpointsValue))
+        return false;
+    for (size_t slot = 0; slot < MsnSlotCount; ++slot)
+        FilterMsn(AdapterSettings.MsnSlots[slot]);
+    unsigned char msnList[MsnListBufferSize];
+    const size_t length = FormatMsnList(&AdapterSettings, msnList);
+    return writer->Write(key, msnsPlace, &msnsBefore, REG_MULTI_SZ, msnList, static_cast<DWORD>(length));
 }
 
 }  // namespace
 
-bool RegistryValueExists(HKEY key, const char* name)
+unsigned char* ReadRegistryValue(HKEY key, const char* name, DWORD* type, DWORD* size, LONG* error)
 {
-    return RegQueryValueExA(key, name, NULL, NULL, NULL, NULL) == ERROR_SUCCESS;
-}
-
-unsigned char* ReadRegistryValue(HKEY key, const char* name, DWORD* type, DWORD* size)
-{
-    DWORD reported = 0;
-    if (RegQueryValueExA(key, name, NULL, NULL, NULL, &reported) != ERROR_SUCCESS)
-        return NULL;
-    // One byte more than reported, so that a zero-length value still gets a buffer of its own.
-    unsigned char* data = static_cast<unsigned char*>(malloc(static_cast<size_t>(reported) + 1));
-    if (data == NULL)
-        return NULL;
-    DWORD filled = reported;
-    if (RegQueryValueExA(key, name, NULL, type, data, &filled) != ERROR_SUCCESS) {
-        free(data);
-        return NULL;
-    }
-    *size = filled;
-    return data;
+    return QueryValue<char, RegQueryValueExA>(key, name, type, size, error);
 }
 
 void FreeRegistryValue(unsigned char* data)
@@ -157,13 +368,24 @@ void FreeRegistryValue(unsigned char* data)
     free(data);
 }
 
-bool LoadParameters(const char* keyPath)
+bool LoadParameters(const char* keyPath, SettingsFailure* failure)
 {
+    memset(failure, 0, sizeof *failure);
     RegistryKey parameters;
-    if (parameters.Open(keyPath, KEY_READ) != ERROR_SUCCESS)
+    const LONG error = parameters.Open(keyPath, KEY_READ);
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_BAD_PATHNAME)
         return false;
+    if (error != ERROR_SUCCESS)
+        return Failed(failure, OpeningForReading, InParametersKey, NULL, error);
 
+    // Both values are read before either is taken, so that a failed read changes nothing.
     RegistryValue controller(parameters.Handle(), ControllerNumberValue);
+    if (ReadFailed(controller))
+        return Failed(failure, ReadingValue, InParametersKey, ControllerNumberValue, controller.Error());
+    RegistryValue msns(parameters.Handle(), MsnListValue);
+    if (ReadFailed(msns))
+        return Failed(failure, ReadingValue, InParametersKey, MsnListValue, msns.Error());
+
     // A REG_DWORD shorter than four bytes holds no number.
     if (controller.Holds(REG_DWORD) && controller.Size() >= sizeof(DWORD)) {
         DWORD number;
@@ -171,45 +393,49 @@ bool LoadParameters(const char* keyPath)
         if (number > 0)
             AdapterSettings.ControllerNumber = number;
     }
-
-    RegistryValue msns(parameters.Handle(), MsnListValue);
     if (!msns.Holds(REG_MULTI_SZ))
         return false;
     ParseMsnList(msns.Data(), msns.Size(), &AdapterSettings);
     return true;
 }
 
-bool SaveParameters(const char* keyPath, LONG* keyError)
+bool SaveParameters(const char* keyPath, SaveReport* report)
 {
+    memset(report, 0, sizeof *report);
     RegistryKey parameters;
-    *keyError = parameters.Open(keyPath, SaveAccess);
-    if (*keyError != ERROR_SUCCESS)
-        return false;
+    const LONG error = parameters.Open(keyPath, SaveAccess);
+    if (error != ERROR_SUCCESS)
+        return Failed(&report->failure, OpeningForWriting, InParametersKey, NULL, error);
     const HKEY key = parameters.Handle();
 
-    if (RegistryValueExists(key, ControllerNumberValue) || AdapterSettings.ControllerNumber > 1)
-        WriteDword(key, ControllerNumberValue, AdapterSettings.ControllerNumber);
+    // Everything the save decides on, and everything it may have to put back, is read before anything
+    // is written.
+    PriorValue controllerBefore, endpointsBefore, msnsBefore;
+    if (!ReadPrior(key, InParametersKey, ControllerNumberValue, &controllerBefore, report) ||
+        !ReadPrior(key, InParametersKey, WanEndPointsValue, &endpointsBefore, report) ||
+        !ReadPrior(key, InParametersKey, MsnListValue, &msnsBefore, report))
+        return false;
+    RegistryValue networkNumber(key, NetworkNumberValue);
+    if (ReadFailed(networkNumber))
+        return Failed(&report->failure, ReadingValue, InParametersKey, NetworkNumberValue, networkNumber.Error());
 
-    uint32_t endpoints = GetBChannelCount(AdapterSettings.ControllerNumber);
+    // A count the CAPI library never gave in this call is not saved as a guess.
+    const DWORD controller = AdapterSettings.ControllerNumber;
+    uint32_t endpoints;
+    if (!KnownBChannelCount(controller, &endpoints)) {
+        report->failure.controller = controller;
+        return Failed(&report->failure, AskingCapi, InParametersKey, NULL, ERROR_TIMEOUT);
+    }
     if (endpoints < 2)
         endpoints = 2;
+    TapiDeviceEntry tapi;
+    if (!tapi.Prepare(keyPath, networkNumber, endpoints, report))
+        return false;
 
-    if (RegistryValueExists(key, NetworkNumberValue))
-        WriteTapiDeviceEntry(key, keyPath, endpoints);
-
-    if (endpoints > 2) {
-        // A primary-rate controller takes no MSNs.
-        WriteDword(key, WanEndPointsValue, endpoints);
-        RegDeleteValueA(key, MsnListValue);
-        return true;
-    }
-
-    if (RegistryValueExists(key, WanEndPointsValue))
-        WriteDword(key, WanEndPointsValue, 2);
-
-    for (size_t slot = 0; slot < MsnSlotCount; ++slot)
-        FilterMsn(AdapterSettings.MsnSlots[slot]);
-    unsigned char msnList[MsnListBufferSize];
-    const size_t length = FormatMsnList(&AdapterSettings, msnList);
-    return RegSetValueExA(key, MsnListValue, 0, REG_MULTI_SZ, msnList, static_cast<DWORD>(length)) == ERROR_SUCCESS;
+    SettingsWriter writer(report);
+    const bool saved = WriteSettings(&writer, key, controllerBefore, endpointsBefore, msnsBefore, endpoints, &tapi,
+                                     report);
+    if (!saved)
+        writer.Undo();
+    return saved;
 }

@@ -4,26 +4,66 @@
 // Values of the parameters key: CntrlNr (REG_DWORD, the selected controller), MSNs (REG_MULTI_SZ, see
 // msn_list.h), WanEndPoints (REG_DWORD), NetworkNumber (REG_SZ, read only). Values of the TAPI device key
 // (see tapi_key.h): Address (REG_MULTI_SZ) and Media Type (REG_SZ "ISDN").
+//
+// Only ERROR_FILE_NOT_FOUND means that a key or value is not there; any other error means it could not
+// be read, and nothing is decided from it.
 #ifndef KESTINWANPE_SETTINGS_PARAMETERS_KEY_H
 #define KESTINWANPE_SETTINGS_PARAMETERS_KEY_H
 
 #include <windows.h>
 
-// True when the value exists, whatever its type.
-bool RegistryValueExists(HKEY key, const char* name);
+#include <stdint.h>
+
+// A key the settings live in, and a value of it (none: the key itself).
+enum SettingsKey { InParametersKey, InTapiDeviceList, InTapiDeviceKey };
+struct SettingsPlace {
+    SettingsKey key;
+    const char* value;
+};
+
+// What failed, where, and the system's error code.
+enum SettingsStep {
+    NothingFailed,
+    OpeningForReading,
+    OpeningForWriting,
+    ReadingValue,
+    WritingValue,
+    DeletingValue,
+    CreatingKey,
+    AskingCapi  // the B channels of `controller` are not known: the CAPI library did not answer
+};
+struct SettingsFailure {
+    SettingsStep step;
+    SettingsPlace place;
+    LONG error;
+    uint32_t controller;
+};
+
+// What a save that failed part-way could not put back as it was (at most one entry per change a save
+// makes: CntrlNr, WanEndPoints, MSNs, Address, Media Type, and the two TAPI keys it may create).
+const size_t MaxSettingsChanges = 7;
+struct SaveReport {
+    SettingsFailure failure;
+    SettingsPlace unrestored[MaxSettingsChanges];
+    size_t unrestoredCount;
+};
 
 // The value's data in a buffer of exactly its size (a zero-length value gives a buffer too), with its
-// type and size; NULL when it is missing or cannot be read. Free the buffer with FreeRegistryValue.
-unsigned char* ReadRegistryValue(HKEY key, const char* name, DWORD* type, DWORD* size);
+// type and size; NULL when it is not there (*error is ERROR_FILE_NOT_FOUND) or cannot be read (*error
+// says why). Free the buffer with FreeRegistryValue.
+unsigned char* ReadRegistryValue(HKEY key, const char* name, DWORD* type, DWORD* size, LONG* error);
 void FreeRegistryValue(unsigned char* data);
 
-// Reads CntrlNr and MSNs into AdapterSettings; true when an MSNs list was found and parsed. A key path
-// that is empty or only backslashes names no key: nothing is read (and nothing written by the save).
-bool LoadParameters(const char* keyPath);
+// Reads CntrlNr and MSNs into AdapterSettings; true when an MSNs list was found and parsed. A key that is
+// not there, or a key path that is empty or only backslashes (it names no key), holds nothing: nothing
+// is read. When the key or a value cannot be read, `failure` says which and AdapterSettings is left as
+// it was; otherwise its step is NothingFailed.
+bool LoadParameters(const char* keyPath, SettingsFailure* failure);
 
-// Writes AdapterSettings back, with the end-point count and the TAPI device entry; true when MSNs was
-// written (or, for a primary-rate controller, removed). *keyError is ERROR_SUCCESS when the parameters
-// key was opened for writing; otherwise it says why not, and nothing was written.
-bool SaveParameters(const char* keyPath, LONG* keyError);
+// Writes AdapterSettings back, with the end-point count and the TAPI device entry: all of it, or, when
+// anything cannot be read, asked or written, nothing. True when everything was saved. Otherwise the
+// report says what failed; what the save had changed until then is put back, and whatever could not be
+// put back is listed there.
+bool SaveParameters(const char* keyPath, SaveReport* report);
 
 #endif

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+const char TapiDevicesKeyPath[] = "SOFTWARE\\Microsoft\\Tapi Devices";
 const char TapiDevicesKeyPrefix[] = "SOFTWARE\\Microsoft\\Tapi Devices\\";
 
 void FreeByteString(ByteString* text)

@@ -11,7 +11,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
-extern const char TapiDevicesKeyPrefix[];  // "SOFTWARE\Microsoft\Tapi Devices\"
+extern const char TapiDevicesKeyPath[];    // "SOFTWARE\Microsoft\Tapi Devices", the platform's device list
+extern const char TapiDevicesKeyPrefix[];  // the same with a backslash: what a device key's path begins with
 
 // A heap buffer owned by its holder; `bytes` is null when nothing was built.
 struct ByteString {

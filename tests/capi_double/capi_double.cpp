@@ -38,12 +38,14 @@ void Record(CapiDoubleState* state, const char* event)
     snprintf(state->log + used, sizeof state->log - used, "%s%s", used ? " " : "", event);
 }
 
-// Takes as long as the test asks before an answer: the delay, then for as long as the hold is set.
+// Takes as long as the test asks before an answer: the delay, then for as long as the hold is set, or
+// for as long as the answers the test allowed are used up.
 void Delay(CapiDoubleState* state, volatile uint32_t* hold)
 {
+    const uint32_t call = static_cast<uint32_t>(InterlockedIncrement(reinterpret_cast<volatile LONG*>(&state->calls)));
     if (state->answerDelay != 0)
         Sleep(state->answerDelay);
-    while (*hold)
+    while (*hold || (state->answerOnly != 0 && call > state->answerOnly))
         Sleep(5);
 }
 

@@ -22,9 +22,12 @@ struct CapiDoubleState {
     uint32_t answerDelay;                 // milliseconds each entry point waits before it answers
     volatile uint32_t holdInstalled;      // while set, CAPI_INSTALLED does not answer
     volatile uint32_t holdProfile;        // while set, CAPI_GET_PROFILE does not answer
+    volatile uint32_t answerOnly;         // when set: the entry points answer this many calls in all, and
+                                          // every later call waits for as long as it stays set
     // What was seen.
     uint32_t installedCalls;
     uint32_t profileCalls;
+    volatile uint32_t calls;              // calls of either entry point
     uint32_t attaches;
     uint32_t detaches;
     char log[8192];  // events separated by spaces: attach, detach, installed, profile(<controller>)

@@ -4,6 +4,7 @@
 
 #include <string.h>
 
+#include "capi/capi_library.h"
 #include "settings/adapter_settings.h"
 #include "settings/parameters_key.h"
 #include "test_support.h"
@@ -49,13 +50,15 @@ protected:
     // Runs what one call does with the key (clear, load, save) and checks the slots it leaves.
     void LoadAndSave(const std::string& path)
     {
+        BeginCapiCall();
         ClearMsnSlots(&AdapterSettings);
         AdapterSettings.ControllerNumber = 1;
-        LoadParameters(path.c_str());
+        SettingsFailure failure;
+        LoadParameters(path.c_str(), &failure);
         for (size_t slot = 0; slot < MsnSlotCount; ++slot)
             ASSERT_NE(memchr(AdapterSettings.MsnSlots[slot], '\0', MsnSlotSize), nullptr);
-        LONG keyError;
-        SaveParameters(path.c_str(), &keyError);
+        SaveReport report;
+        SaveParameters(path.c_str(), &report);
     }
 
     CapiDoubleControl capi;

@@ -51,6 +51,7 @@ protected:
             FreeLibrary(stale);
         RestoreCapi();
         EXPECT_TRUE(watcher.Texts().empty()) << "a CAPI load error was reported";
+        EXPECT_TRUE(notices.Texts().empty()) << "a notice nobody expected: " << notices.Texts()[0];
     }
 
     void Load()
@@ -118,11 +119,30 @@ protected:
     void RestoreCapi() { MoveFileA((CapiPath() + ".hidden").c_str(), CapiPath().c_str()); }
     static std::string CapiPath() { return ExecutableDirectory() + "\\CAPI2032.DLL"; }
 
+    // Lets the module go and waits until it is unloaded: a worker left inside the CAPI library keeps it
+    // (and the library) loaded until the double lets the worker out.
+    void UnloadOnceReleased()
+    {
+        Unload();
+        capi.State().holdInstalled = capi.State().holdProfile = 0;
+        capi.State().answerOnly = 0;
+        EXPECT_TRUE(WaitUntilUnloaded("kestinwanpe.dll", 10000));
+        EXPECT_EQ(capi.State().answering, 0u);
+    }
+
     CapiDoubleControl capi;
     MessageBoxWatcher watcher;
+    MessageBoxWatcher notices{DialogCaption};
     HMODULE module = NULL;
     PropertiesDialogEntry entry = NULL;
 };
+
+// The notice that nothing was saved because the CAPI library did not tell the controller's B channels.
+std::string CapiSilentNotice(int controller)
+{
+    return "The settings could not be saved: the CAPI 2.0 library did not answer, so the number of B channels of "
+           "ISDN-Controller " + std::to_string(controller) + " is not known.";
+}
 
 TEST_F(Entry, TracedCall)
 {
@@ -387,7 +407,6 @@ protected:
             result.pop_back();
         return result;
     }
-    MessageBoxWatcher notices{DialogCaption};
 };
 
 TEST_F(EntryUnsaved, AKeyThatCannotBeWrittenGivesCancel)
@@ -441,9 +460,10 @@ TEST_F(EntryUnsaved, AKeyThatCannotBeWrittenGivesCancel)
     }
 }
 
-// A CAPI that does not answer costs one bounded wait: the dialog still comes up, nothing more is asked,
-// and the save goes on as without CAPI. The worker left inside the library keeps it and the module
-// loaded until it gets out, though the caller has let the module go.
+// A CAPI that does not answer costs one bounded wait: the dialog still comes up and nothing more is
+// asked. But a count the CAPI never gave is no answer: the save is not made, and the administrator is
+// told. The worker left inside the library keeps it and the module loaded until it gets out, though
+// the caller has let the module go.
 TEST_F(Entry, AnUnansweredQuestionCostsOneWait)
 {
     const struct {
@@ -473,8 +493,10 @@ TEST_F(Entry, AnUnansweredQuestionCostsOneWait)
         EXPECT_TRUE(outcome.dialogShown) << c.entryPoint;
         EXPECT_LT(untilShown, 2 * 5000u) << c.entryPoint;
         EXPECT_FALSE(listShown) << c.entryPoint;
-        EXPECT_EQ(outcome.result, "") << c.entryPoint;
-        EXPECT_EQ(ReadValues(keyPath), (ValueMap{{"MSNs", Text(REG_MULTI_SZ, Multi("5;\0\0", 4))}})) << c.entryPoint;
+        EXPECT_EQ(outcome.result, "CANCEL") << c.entryPoint;
+        EXPECT_EQ(notices.Texts(), std::vector<std::string>{CapiSilentNotice(1)}) << c.entryPoint;
+        notices.Clear();
+        EXPECT_EQ(ReadValues(keyPath), ValueMap()) << c.entryPoint;
         EXPECT_EQ(capi.TakeLog(), c.asked) << c.entryPoint;
 
         Unload();
@@ -487,6 +509,203 @@ TEST_F(Entry, AnUnansweredQuestionCostsOneWait)
         EXPECT_TRUE(WaitUntilUnloaded("kestinwanpe.dll", 10000)) << c.entryPoint;
         EXPECT_EQ(capi.State().answering, 0u) << c.entryPoint;
     }
+}
+
+// When the CAPI stops answering in the middle of a call, what the call learned before still stands: the
+// skip decision and the dialog's enabling are what the save writes. A controller whose count the call
+// never learned is not saved at all.
+TEST_F(Entry, WhatACallLearnedStandsWhenTheCapiStopsAnswering)
+{
+    const ValueMap stored1 = {{"CntrlNr", Dword(1)}, {"MSNs", Text(REG_MULTI_SZ, Multi("1\0\0", 3))}};
+    const ValueMap stored2 = {{"CntrlNr", Dword(2)}, {"MSNs", Text(REG_MULTI_SZ, Multi("1\0\0", 3))}};
+    const struct {
+        const char* name;
+        std::vector<uint16_t> controllers;
+        ValueMap stored;
+        uint32_t answers;  // calls of the entry points the double answers; it answers nothing after them
+        int choose;        // the entry chosen in the list, or -1
+        bool dialog;
+        std::string result;
+        ValueMap key;
+        std::vector<std::string> notices;
+    } cases[] = {
+        // Count, skip test; the save's question goes unanswered.
+        {"skip path", {30}, {{"MSNs", Text(REG_MULTI_SZ, Multi("1\0\0", 3))}}, 4, -1, false, "",
+         {{"WanEndPoints", Dword(30)}}, {}},
+        // Count, the stored controller at initialisation; the save's question goes unanswered.
+        {"stored primary-rate controller", {2, 30}, stored2, 4, -1, true, "",
+         {{"CntrlNr", Dword(2)}, {"WanEndPoints", Dword(30)}}, {}},
+        // Count, controller 1 at initialisation, controller 2 when chosen; then the save's.
+        {"primary-rate controller chosen", {2, 30}, stored1, 6, 1, true, "",
+         {{"CntrlNr", Dword(2)}, {"WanEndPoints", Dword(30)}}, {}},
+        // The chosen controller's question is the first to go unanswered.
+        {"chosen controller never answered", {2, 30}, stored1, 4, 1, true, "CANCEL", stored1,
+         {CapiSilentNotice(2)}},
+    };
+    for (const auto& c : cases) {
+        DeleteKeyTree(serviceKey);
+        WriteValues(keyPath, c.stored);
+        capi.SetControllers(c.controllers);
+        capi.State().calls = 0;
+        capi.State().answerOnly = c.answers;
+        Load();
+        const Outcome outcome = Call([&](HWND dialog) {
+            if (c.choose >= 0)
+                SelectController(dialog, c.choose);
+            Click(dialog, IDOK);
+        });
+        EXPECT_EQ(outcome.dialogShown, c.dialog) << c.name;
+        EXPECT_EQ(outcome.result, c.result) << c.name;
+        EXPECT_EQ(ReadValues(keyPath), c.key) << c.name;
+        EXPECT_EQ(notices.Texts(), c.notices) << c.name;
+        notices.Clear();
+        UnloadOnceReleased();
+    }
+}
+
+// All the questions of one call wait five seconds at most, together: a CAPI that answers each question
+// late costs the call about that much, however many questions it asks, and the call saves the
+// configuration the CAPI described or nothing.
+class EntryBudget : public Entry {};
+
+TEST_F(EntryBudget, AllTheQuestionsOfACallWaitFiveSecondsAtMost)
+{
+    const ValueMap stored = {{"MSNs", Text(REG_MULTI_SZ, Multi("1\0\0", 3))}, {"NetworkNumber", Sz("77")}};
+    const struct {
+        const char* name;
+        std::vector<uint16_t> controllers;
+        DWORD storedNumber;
+        std::vector<DWORD> delays;
+    } paths[] = {
+        {"lone primary-rate controller", {30}, 1, {1200, 4500, 4900, 5100}},
+        {"stored primary-rate controller of two", {2, 30}, 2, {1200, 4900}},
+    };
+    for (const auto& path : paths) {
+        const ValueMap saved = {{"CntrlNr", Dword(path.storedNumber)}, {"NetworkNumber", Sz("77")},
+                                {"WanEndPoints", Dword(30)}};
+        for (DWORD delay : path.delays) {
+            const std::string name = std::string(path.name) + ", answers after " + std::to_string(delay) + " ms";
+            Reset();
+            WriteValues(keyPath, stored);
+            WriteValues(keyPath, {{"CntrlNr", Dword(path.storedNumber)}});
+            ValueMap before = ReadValues(keyPath);
+            capi.SetControllers(path.controllers);
+            capi.State().answerDelay = delay;
+            Load();
+            // The time the call spends outside the dialog: until it shows (or the call returns), and
+            // from OK until the call returns.
+            const DWORD start = GetTickCount();
+            DWORD shown = 0, confirmed = 0;
+            const Outcome outcome = Call([&](HWND dialog) {
+                shown = GetTickCount();
+                // OK is disabled when the count of controllers never came and the stored one is not offered.
+                if (ControlEnabled(dialog, IDOK)) {
+                    confirmed = GetTickCount();
+                    Click(dialog, IDOK);
+                }
+            });
+            const DWORD end = GetTickCount();
+            const DWORD outsideDialog = outcome.dialogShown ? (shown - start) + (confirmed ? end - confirmed : 0)
+                                                            : end - start;
+            EXPECT_LT(outsideDialog, 6500u) << name;
+            printf("%s: %s, %lu ms outside the dialog\n", name.c_str(), outcome.result.c_str(),
+                   static_cast<unsigned long>(outsideDialog));
+            if (outcome.result == "") {
+                EXPECT_EQ(ReadValues(keyPath), saved) << name;
+                EXPECT_EQ(ReadValues(tapiKey), (ValueMap{{"Address", Text(REG_MULTI_SZ, AddressList("77", 30))},
+                                                         {"Media Type", Text(REG_SZ, Multi("ISDN\0", 5))}}))
+                    << name;
+            } else {
+                EXPECT_EQ(outcome.result, "CANCEL") << name;
+                EXPECT_EQ(ReadValues(keyPath), before) << name;
+                EXPECT_FALSE(KeyExists(tapiKey)) << name;
+            }
+            // A delay of 1.2 s leaves room for the answers that decide; the others leave none.
+            if (delay == 1200)
+                EXPECT_EQ(outcome.result, "") << name;
+            notices.Clear();
+            capi.State().answerDelay = 0;
+            UnloadOnceReleased();
+        }
+    }
+}
+
+// A second caller waits until the first call has returned; the two never share the dialog, the
+// settings or the CAPI worker, and neither waits for CAPI on the other's account.
+TEST_F(Entry, CallsAreMadeOneAtATime)
+{
+    const std::string secondService = ServicesKey + service + "8";
+    const std::string secondKey = secondService + "\\Parameters";
+    DeleteKeyTree(secondService);
+    WriteValues(keyPath, {{"MSNs", Text(REG_MULTI_SZ, Multi("1\0\0", 3))}});
+    WriteValues(secondKey, {{"MSNs", Text(REG_MULTI_SZ, Multi("2\0\0", 3))}});
+    capi.SetControllers({2, 2});
+    Load();
+
+    const DWORD firstCaller = GetCurrentThreadId();
+    std::atomic<bool> firstReturned(false), secondReturned(false);
+    std::atomic<DWORD> secondCaller(0);
+    std::string firstField, secondField;
+    bool secondShownWhileFirstOpen = false;
+    DWORD secondReturnedAfterOk = 0;
+    std::string secondResult;
+    std::thread second;
+    std::thread driver([&]() {
+        HWND first = NULL;
+        while ((first = FindMsnDialog(firstCaller)) == NULL)
+            Sleep(10);
+        WaitUntilDialogIdle(first);
+        firstField = ControlText(first, IDC_OUTGOING_MSN1);
+        // The second caller starts while the first dialog is open, and must not get one of its own.
+        second = std::thread([&]() {
+            secondCaller = GetCurrentThreadId();
+            std::string path = secondKey;
+            LPSTR argv[] = {&path[0]};
+            LPSTR result = nullptr;
+            entry(1, argv, &result);
+            secondResult = result ? result : "(none)";
+            secondReturned = true;
+        });
+        while (secondCaller == 0)
+            Sleep(1);
+        Sleep(500);
+        secondShownWhileFirstOpen = FindMsnDialog(secondCaller) != NULL || secondReturned;
+        TypeText(first, IDC_OUTGOING_MSN1, "11");
+        Click(first, IDOK);
+        HWND other = NULL;
+        while ((other = FindMsnDialog(secondCaller)) == NULL && !secondReturned)
+            Sleep(10);
+        if (other == NULL)
+            return;
+        WaitUntilDialogIdle(other);
+        secondField = ControlText(other, IDC_OUTGOING_MSN1);
+        TypeText(other, IDC_OUTGOING_MSN1, "22");
+        const DWORD ok = GetTickCount();
+        Click(other, IDOK);
+        while (!secondReturned)
+            Sleep(5);
+        secondReturnedAfterOk = GetTickCount() - ok;
+    });
+    std::string path = keyPath;
+    LPSTR argv[] = {&path[0]};
+    LPSTR result = nullptr;
+    EXPECT_TRUE(entry(1, argv, &result));
+    firstReturned = true;
+    driver.join();
+    second.join();
+
+    EXPECT_STREQ(result, "");
+    EXPECT_EQ(secondResult, "");
+    EXPECT_FALSE(secondShownWhileFirstOpen);
+    EXPECT_EQ(firstField, "1");
+    EXPECT_EQ(secondField, "2");
+    EXPECT_LT(secondReturnedAfterOk, 2000u);
+    EXPECT_EQ(ReadValues(keyPath)["MSNs"], Text(REG_MULTI_SZ, Multi("11;1\0\0", 6)));
+    EXPECT_EQ(ReadValues(secondKey)["MSNs"], Text(REG_MULTI_SZ, Multi("22;2\0\0", 6)));
+    // Nothing of either call is left running: the module goes as soon as it is let go.
+    Unload();
+    EXPECT_TRUE(WaitUntilUnloaded("kestinwanpe.dll", 5000));
+    DeleteKeyTree(secondService);
 }
 
 TEST_F(Entry, RunsOnTheWindowsVersionAsked)
@@ -571,6 +790,7 @@ namespace {
 struct HostRun {
     DWORD exitCode;
     std::string output;
+    std::vector<std::string> notices;  // the texts of the message boxes captioned like the dialog
     DWORD milliseconds;  // from the start until the host ended, or until it was stopped
     bool stopped;        // still running at the limit: ended by force
 };
@@ -580,39 +800,25 @@ struct HostRun {
 HostRun RunSetupHost(const std::string& arguments, const char* channels,
                      const std::function<void(HWND)>& drive = nullptr, DWORD limit = 120000)
 {
-    SECURITY_ATTRIBUTES inherit = {sizeof inherit, NULL, TRUE};
-    HANDLE readEnd, writeEnd;
-    CreatePipe(&readEnd, &writeEnd, &inherit, 0);
-    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = writeEnd;
-    startup.hStdError = writeEnd;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-
     // The host is another process: the double answers it from the channel list, not from our state.
     char state[32] = "";
     GetEnvironmentVariableA(CAPI_DOUBLE_STATE_VARIABLE, state, sizeof state);
     SetEnvironmentVariableA(CAPI_DOUBLE_STATE_VARIABLE, NULL);
     SetEnvironmentVariableA(CAPI_DOUBLE_CHANNELS_VARIABLE, channels);
-    std::string command = "\"" + ExecutableDirectory() + "\\kestin_setup_host.exe\" " + arguments;
-    PROCESS_INFORMATION process = {};
-    const BOOL started = CreateProcessA(NULL, &command[0], NULL, NULL, TRUE, 0, NULL,
-                                        ExecutableDirectory().c_str(), &startup, &process);
+    ProgramRun host;
+    const bool started =
+        host.Start("\"" + ExecutableDirectory() + "\\kestin_setup_host.exe\" " + arguments, ExecutableDirectory());
     SetEnvironmentVariableA(CAPI_DOUBLE_CHANNELS_VARIABLE, NULL);
     if (state[0])
         SetEnvironmentVariableA(CAPI_DOUBLE_STATE_VARIABLE, state);
-    CloseHandle(writeEnd);
-    if (!started) {
-        CloseHandle(readEnd);
-        return HostRun{0xFFFFFFFF, "not started", 0, false};
-    }
+    if (!started)
+        return HostRun{0xFFFFFFFF, "not started", {}, 0, false};
 
+    MessageBoxWatcher notices(DialogCaption, host.ProcessId());
     std::atomic<bool> finished(false);
     std::thread driver([&]() {
         while (!finished) {
-            if (HWND dialog = FindMsnDialog(0, process.dwProcessId)) {
+            if (HWND dialog = FindMsnDialog(0, host.ProcessId())) {
                 if (drive)
                     drive(dialog);
                 return;
@@ -620,33 +826,10 @@ HostRun RunSetupHost(const std::string& arguments, const char* channels,
             Sleep(10);
         }
     });
-    // Read until the host has ended, not until the pipe closes: helper processes wine starts for it
-    // may hold the pipe's write end for longer.
-    HostRun run;
-    run.stopped = false;
-    const DWORD start = GetTickCount();
-    char buffer[4096];
-    DWORD got, available;
-    for (bool ended = false; !ended;) {
-        ended = WaitForSingleObject(process.hProcess, 20) == WAIT_OBJECT_0;
-        run.milliseconds = GetTickCount() - start;
-        if (!ended && run.milliseconds > limit) {
-            TerminateProcess(process.hProcess, 0xDEAD);
-            WaitForSingleObject(process.hProcess, INFINITE);
-            run.stopped = ended = true;
-        }
-        while (PeekNamedPipe(readEnd, NULL, 0, NULL, &available, NULL) && available > 0 &&
-               ReadFile(readEnd, buffer, std::min<DWORD>(available, sizeof buffer), &got, NULL) && got > 0)
-            run.output.append(buffer, got);
-    }
+    host.Finish(limit);
     finished = true;
     driver.join();
-    GetExitCodeProcess(process.hProcess, &run.exitCode);
-    CloseHandle(process.hProcess);
-    CloseHandle(process.hThread);
-    CloseHandle(readEnd);
-    run.output.erase(std::remove(run.output.begin(), run.output.end(), '\r'), run.output.end());
-    return run;
+    return HostRun{host.exitCode, host.output, notices.Texts(), host.milliseconds, host.stopped};
 }
 
 TEST(SetupHost, ExitStatusAndOutputFollowTheCall)
@@ -724,6 +907,7 @@ class RealCapiTwoControllers : public RealCapi {};  // B channels 2 and 30
 class RealCapiLonePrimaryRate : public RealCapi {};  // one controller, 30 B channels
 class RealCapiGone : public RealCapi {};             // nothing answers
 class RealCapiFaults : public RealCapi {};           // one controller, 30 B channels, fault mode per run
+class RealCapiDialogFaults : public RealCapi {};     // B channels 2 and 30, fault mode per run
 
 TEST_F(RealCapiTwoControllers, ChoosingThePrimaryRateControllerDeletesMsns)
 {
@@ -801,10 +985,67 @@ TEST_F(RealCapiGone, CountsFallBack)
     EXPECT_EQ(ReadValues(tapiKey), IsdnTapiEntry("5551234", 2));
 }
 
+// The server's faults while the administrator works in the dialog, with controllers of 2 and 30 B
+// channels and the primary-rate one stored: what the dialog learned is what the save writes; a count it
+// never learned is not saved, and the administrator is told.
+TEST_F(RealCapiDialogFaults, TheSaveWritesWhatTheDialogLearned)
+{
+    const char* faultFileVariable = getenv("KESTIN_CAPI_FAULT_FILE");
+    ASSERT_NE(faultFileVariable, nullptr) << "run by with_emulator.sh --faults";
+    std::string faultFile = std::string("Z:") + faultFileVariable;
+    std::replace(faultFile.begin(), faultFile.end(), '/', '\\');
+    const std::string logFile = faultFile.substr(0, faultFile.find_last_of('\\')) + "\\log";
+
+    const ValueMap stored = {{"CntrlNr", Dword(2)}, {"MSNs", Text(REG_MULTI_SZ, Multi("1\0\0", 3))},
+                             {"NetworkNumber", Sz("5551234")}};
+    const ValueMap primaryRate = {{"CntrlNr", Dword(2)}, {"NetworkNumber", Sz("5551234")}, {"WanEndPoints", Dword(30)}};
+    const std::string notKnown = "The settings could not be saved: the CAPI 2.0 library did not answer, so the "
+                                 "number of B channels of ISDN-Controller 2 is not known.";
+    const struct {
+        const char* fault;
+        const char* asked;  // count, controller 2 at initialisation, the save's question
+        bool msnFieldsEnabled;
+        DWORD exitCode;
+        ValueMap key;
+        ValueMap tapi;
+        std::vector<std::string> notices;
+    } cases[] = {
+        {"none", "0 2 2", false, 0, primaryRate, IsdnTapiEntry("5551234", 30), {}},
+        // The save's question goes unanswered within what is left of the call's five seconds.
+        {"slow:2", "0 2 2", false, 0, primaryRate, IsdnTapiEntry("5551234", 30), {}},
+        // The connection is gone when the save asks: the count learned at initialisation stands.
+        {"drop-after:2", "0 2", false, 0, primaryRate, IsdnTapiEntry("5551234", 30), {}},
+        // Controller 2 never answered: its fields are usable, and OK saves nothing.
+        {"slow:4.9", "0 2", true, 1, stored, {}, {notKnown}},
+        // An error answer is an answer: the dialog and the save both take controller 2 as basic rate.
+        {"drop-after:1", "0", true, 0,
+         {{"CntrlNr", Dword(2)}, {"MSNs", Text(REG_MULTI_SZ, Multi("1\0\0", 3))}, {"NetworkNumber", Sz("5551234")}},
+         IsdnTapiEntry("5551234", 2), {}},
+    };
+    for (const auto& c : cases) {
+        Reset();
+        WriteValues(keyPath, stored);
+        std::ofstream(faultFile.c_str(), std::ios::trunc) << c.fault << "\n";
+        bool msnEnabled = !c.msnFieldsEnabled;
+        const HostRun run = RunSetupHost("\"" + keyPath + "\"", "", [&](HWND dialog) {
+            msnEnabled = ControlEnabled(dialog, IDC_OUTGOING_MSN1);
+            Click(dialog, IDOK);
+        }, 20000);
+        EXPECT_FALSE(run.stopped) << c.fault;
+        EXPECT_EQ(msnEnabled, c.msnFieldsEnabled) << c.fault;
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.fault << "\n" << run.output;
+        EXPECT_EQ(ReadValues(keyPath), c.key) << c.fault;
+        EXPECT_EQ(ReadValues(tapiKey), c.tapi) << c.fault;
+        EXPECT_EQ(run.notices, c.notices) << c.fault;
+        EXPECT_EQ(ControllersAsked(logFile), c.asked) << c.fault;
+    }
+}
+
 // Each fault mode of the remote-CAPI server, with a lone primary-rate controller and no display: the
 // setup always returns, within a bound; the questions that reach the server and the result follow
-// from what the DLL could learn. A question left unanswered for 5 s is the last one asked; a save
-// whose question fails goes on as for a basic-rate controller, as without CAPI.
+// from what the DLL could learn. A question left unanswered ends the questions of the process; all the
+// questions of a call wait five seconds at most, together; a count the call learned stands when a later
+// question fails; and what the call never learned is not saved.
 TEST_F(RealCapiFaults, EveryCallReturnsAndReportsWhatItSaved)
 {
     ASSERT_EQ(getenv("DISPLAY"), nullptr);
@@ -817,7 +1058,6 @@ TEST_F(RealCapiFaults, EveryCallReturnsAndReportsWhatItSaved)
 
     const ValueMap stored = {{"MSNs", Text(REG_MULTI_SZ, Multi("1\0\0", 3))}, {"NetworkNumber", Sz("5551234")}};
     const ValueMap primaryRate = {{"NetworkNumber", Sz("5551234")}, {"WanEndPoints", Dword(30)}};
-    const ValueMap basicRate = {{"NetworkNumber", Sz("5551234")}, {"MSNs", Text(REG_MULTI_SZ, Multi("1\0\0", 3))}};
     const struct {
         const char* fault;
         const char* asked;  // the controllers of the profile requests the server saw, in order
@@ -827,10 +1067,17 @@ TEST_F(RealCapiFaults, EveryCallReturnsAndReportsWhatItSaved)
     } cases[] = {
         {"none", "0 1 1", 0, primaryRate, IsdnTapiEntry("5551234", 30)},
         {"slow:1", "0 1 1", 0, primaryRate, IsdnTapiEntry("5551234", 30)},
+        // The answers that decide come within the call's five seconds; the save's question does not.
+        {"slow:2", "0 1 1", 0, primaryRate, IsdnTapiEntry("5551234", 30)},
+        // The skip decision's question is asked with what is left of the five seconds, and goes unanswered.
+        {"slow:4.5", "0 1", 1, stored, {}},
+        {"slow:4.9", "0 1", 1, stored, {}},
+        {"slow:5.1", "0", 1, stored, {}},
         {"silent", "0", 1, stored, {}},
         {"slow:8", "0", 1, stored, {}},
         {"drop-after:1", "0", 1, stored, {}},
-        {"drop-after:2", "0 1", 0, basicRate, IsdnTapiEntry("5551234", 2)},
+        // The skip decision was learned from an answer: the save writes it though its own question fails.
+        {"drop-after:2", "0 1", 0, primaryRate, IsdnTapiEntry("5551234", 30)},
         {"info:0x1109", "0 1", 1, stored, {}},
         {"cut-short", "0", 1, stored, {}},
     };
@@ -840,6 +1087,8 @@ TEST_F(RealCapiFaults, EveryCallReturnsAndReportsWhatItSaved)
         std::ofstream(faultFile.c_str(), std::ios::trunc) << c.fault << "\n";
         const HostRun run = RunSetupHost("\"" + keyPath + "\"", "", nullptr, 20000);
         EXPECT_FALSE(run.stopped) << c.fault << ": no return within 20 s";
+        // Five seconds for CAPI, and the host's start and end.
+        EXPECT_LT(run.milliseconds, 8000u) << c.fault;
         EXPECT_EQ(run.exitCode, c.exitCode) << c.fault << "\n" << run.output;
         EXPECT_EQ(ReadValues(keyPath), c.key) << c.fault;
         EXPECT_EQ(ReadValues(tapiKey), c.tapi) << c.fault;

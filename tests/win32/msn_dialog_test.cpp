@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <set>
 
+#include "capi/capi_library.h"
 #include "dialog/msn_dialog.h"
 #include "dialog_driver.h"
 #include "entry/module.h"
@@ -48,6 +49,7 @@ protected:
     }
     void Prepare(uint32_t count, uint32_t number, const std::vector<uint16_t>& channels)
     {
+        BeginCapiCall();
         ClearMsnSlots(&AdapterSettings);
         AdapterSettings.ControllerCount = count;
         AdapterSettings.ControllerNumber = number;

@@ -11,13 +11,13 @@ struct Nt40Library {
 };
 
 static const char* const Nt40Kernel32[] = {
-    "CloseHandle", "CreateEventA", "CreateFileA", "CreateThread", "DeleteCriticalSection", "EnterCriticalSection", "ExitProcess",
+    "CloseHandle", "CreateEventA", "CreateFileA", "CreateMutexA", "CreateThread", "DeleteCriticalSection", "EnterCriticalSection", "ExitProcess",
     "FormatMessageA", "FreeLibrary", "FreeLibraryAndExitThread", "GetCurrentProcess", "GetCurrentProcessId", "GetCurrentThreadId",
     "GetLastError", "GetModuleFileNameA", "GetModuleHandleA", "GetProcAddress", "GetStartupInfoA",
     "GetSystemDirectoryA", "GetSystemTimeAsFileTime", "GetTickCount", "GetVersion", "GetVersionExA",
     "InitializeCriticalSection", "InterlockedCompareExchange", "InterlockedDecrement", "InterlockedExchange",
     "InterlockedIncrement", "LeaveCriticalSection", "LoadLibraryA", "LocalAlloc", "LocalFree",
-    "MultiByteToWideChar", "OpenFile", "QueryPerformanceCounter", "RaiseException", "SetEvent", "SetLastError",
+    "MultiByteToWideChar", "OpenFile", "QueryPerformanceCounter", "RaiseException", "ReleaseMutex", "SetEvent", "SetLastError",
     "SetUnhandledExceptionFilter", "Sleep", "TerminateProcess", "TlsAlloc", "TlsFree", "TlsGetValue",
     "TlsSetValue", "UnhandledExceptionFilter", "VirtualProtect", "VirtualQuery", "WaitForSingleObject", "WideCharToMultiByte",
     "lstrlenA", NULL};
@@ -35,8 +35,9 @@ static const char* const Nt40Gdi32[] = {
     "StretchBlt", NULL};
 
 static const char* const Nt40Advapi32[] = {
-    "RegCloseKey", "RegCreateKeyExA", "RegDeleteKeyA", "RegDeleteValueA", "RegEnumKeyExA", "RegEnumValueA",
-    "RegFlushKey", "RegOpenKeyExA", "RegQueryInfoKeyA", "RegQueryValueExA", "RegSetValueExA", NULL};
+    "RegCloseKey", "RegCreateKeyExA", "RegDeleteKeyA", "RegDeleteValueA", "RegDeleteValueW", "RegEnumKeyExA",
+    "RegEnumValueA", "RegFlushKey", "RegOpenKeyExA", "RegQueryInfoKeyA", "RegQueryValueExA", "RegQueryValueExW",
+    "RegSetValueExA", "RegSetValueExW", NULL};
 
 static const char* const Nt40Msvcrt[] = {
     "__dllonexit", "__getmainargs", "__set_app_type", "_amsg_exit", "_cexit", "_errno", "_exit", "_initterm",

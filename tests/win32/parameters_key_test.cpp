@@ -3,6 +3,7 @@
 
 #include <string.h>
 
+#include "capi/capi_library.h"
 #include "settings/adapter_settings.h"
 #include "settings/parameters_key.h"
 #include "test_support.h"
@@ -28,13 +29,21 @@ protected:
             strcpy(AdapterSettings.MsnSlots[i], texts[i]);
     }
     std::string Slot(MsnSlotIndex index) const { return AdapterSettings.MsnSlots[index]; }
-    // SaveParameters on `path`, expecting the parameters key to have been opened.
+    // SaveParameters on `path`, expecting nothing to have failed when it reports success.
     bool Save(const std::string& path)
     {
-        LONG keyError = -1;
-        const bool saved = SaveParameters(path.c_str(), &keyError);
-        EXPECT_EQ(keyError, ERROR_SUCCESS) << path;
+        SaveReport report;
+        const bool saved = SaveParameters(path.c_str(), &report);
+        EXPECT_EQ(saved, report.failure.step == NothingFailed) << path;
+        EXPECT_EQ(report.unrestoredCount, 0u) << path;
         return saved;
+    }
+    bool Load(const std::string& path)
+    {
+        SettingsFailure failure;
+        const bool loaded = LoadParameters(path.c_str(), &failure);
+        EXPECT_EQ(failure.step, NothingFailed) << path;
+        return loaded;
     }
 
     CapiDoubleControl capi;
@@ -74,7 +83,7 @@ TEST_F(ParametersKey, LoadReadsControllerNumberAndMsns)
         WriteValues(keyPath, c.stored);
         ClearMsnSlots(&AdapterSettings);
         AdapterSettings.ControllerNumber = c.numberBefore;
-        EXPECT_EQ(LoadParameters(keyPath.c_str()), c.loaded) << c.name;
+        EXPECT_EQ(Load(keyPath), c.loaded) << c.name;
         EXPECT_EQ(AdapterSettings.ControllerNumber, c.number) << c.name;
         EXPECT_EQ(Slot(OutgoingMsn1), c.slots[0]) << c.name;
         EXPECT_EQ(Slot(IncomingMsn1), c.slots[1]) << c.name;
@@ -139,6 +148,7 @@ TEST_F(ParametersKey, SaveWritesTheStoredForm)
          {{"NetworkNumber", Text(REG_SZ, "")}, {"MSNs", Text(REG_MULTI_SZ, Multi("\0", 1))}}, {}},
     };
     for (const SaveCase& c : cases) {
+        BeginCapiCall();  // each case a call of its own: nothing learned from the one before
         Reset();
         ASSERT_TRUE(CreateKeyPath(keyPath));
         WriteValues(keyPath, c.stored);
@@ -201,15 +211,16 @@ TEST_F(ParametersKeyNamesNoKey, NothingIsReadOrWritten)
 
         ClearMsnSlots(&AdapterSettings);
         AdapterSettings.ControllerNumber = 4;
-        EXPECT_FALSE(LoadParameters(c.path.c_str())) << c.name;
+        EXPECT_FALSE(Load(c.path)) << c.name;
         EXPECT_EQ(AdapterSettings.ControllerNumber, 4u) << c.name;
         EXPECT_EQ(Slot(OutgoingMsn1), "") << c.name;
 
         AdapterSettings.ControllerNumber = 1;
         SetSlots("1", "1", "", "");
-        LONG keyError = ERROR_SUCCESS;
-        EXPECT_FALSE(SaveParameters(c.path.c_str(), &keyError)) << c.name;
-        EXPECT_EQ(keyError, c.keyError) << c.name;
+        SaveReport report;
+        EXPECT_FALSE(SaveParameters(c.path.c_str(), &report)) << c.name;
+        EXPECT_EQ(report.failure.step, OpeningForWriting) << c.name;
+        EXPECT_EQ(report.failure.error, c.keyError) << c.name;
 
         EXPECT_EQ(ReadValues(""), rootBefore) << c.name;
         EXPECT_FALSE(KeyExists(serviceKey)) << c.name;

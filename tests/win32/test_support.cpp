@@ -225,7 +225,8 @@ std::string ProcessTag()
     return tag;
 }
 
-MessageBoxWatcher::MessageBoxWatcher(const char* caption) : caption_(caption), stop_(false), running_(false)
+MessageBoxWatcher::MessageBoxWatcher(const char* caption, DWORD processId)
+    : caption_(caption), processId_(processId ? processId : GetCurrentProcessId()), stop_(false), running_(false)
 {
     InitializeCriticalSection(&lock_);
     thread_ = std::thread(&MessageBoxWatcher::Run, this);
@@ -249,10 +250,19 @@ std::vector<std::string> MessageBoxWatcher::Texts()
     return texts;
 }
 
+std::vector<bool> MessageBoxWatcher::Topmost()
+{
+    EnterCriticalSection(&lock_);
+    std::vector<bool> topmost = topmost_;
+    LeaveCriticalSection(&lock_);
+    return topmost;
+}
+
 void MessageBoxWatcher::Clear()
 {
     EnterCriticalSection(&lock_);
     texts_.clear();
+    topmost_.clear();
     LeaveCriticalSection(&lock_);
 }
 
@@ -278,7 +288,7 @@ void MessageBoxWatcher::Run()
     // Only window lookups and messages here: the box may be up while the loader lock is held.
     running_ = true;
     while (!stop_) {
-        // Other test programs may show boxes of that caption at the same time; only ours count.
+        // Other test programs may show boxes of that caption at the same time; only the watched one's count.
         HWND box = NULL;
         DWORD owner = 0;
         do {
@@ -286,7 +296,7 @@ void MessageBoxWatcher::Run()
             owner = 0;
             if (box != NULL)
                 GetWindowThreadProcessId(box, &owner);
-        } while (box != NULL && (owner != GetCurrentProcessId() || !IsWindowVisible(box) ||
+        } while (box != NULL && (owner != processId_ || !IsWindowVisible(box) ||
                                  GetDlgItem(box, IDOK) == NULL || GetDlgItem(box, IDC_OUTGOING_MSN1) != NULL));
         if (box == NULL) {
             Sleep(20);
@@ -294,13 +304,79 @@ void MessageBoxWatcher::Run()
         }
         std::string text;
         EnumChildWindows(box, CollectStaticText, reinterpret_cast<LPARAM>(&text));
+        const bool topmost = (GetWindowLongA(box, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
         EnterCriticalSection(&lock_);
         texts_.push_back(text);
+        topmost_.push_back(topmost);
         LeaveCriticalSection(&lock_);
         SendMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
         while (IsWindow(box) && !stop_)
             Sleep(10);
     }
+}
+
+ProgramRun::ProgramRun() : exitCode(0xFFFFFFFF), milliseconds(0), stopped(false), process_(), readEnd_(NULL), start_(0)
+{
+}
+
+ProgramRun::~ProgramRun()
+{
+    if (process_.hProcess != NULL) {
+        CloseHandle(process_.hProcess);
+        CloseHandle(process_.hThread);
+    }
+    if (readEnd_ != NULL)
+        CloseHandle(readEnd_);
+}
+
+bool ProgramRun::Start(const std::string& commandLine, const std::string& folder)
+{
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, NULL, TRUE};
+    HANDLE writeEnd;
+    if (!CreatePipe(&readEnd_, &writeEnd, &inherit, 0))
+        return false;
+    SetHandleInformation(readEnd_, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = writeEnd;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    std::string command = commandLine;
+    start_ = GetTickCount();
+    const BOOL started =
+        CreateProcessA(NULL, &command[0], NULL, NULL, TRUE, 0, NULL, folder.c_str(), &startup, &process_);
+    CloseHandle(writeEnd);
+    if (!started)
+        process_ = PROCESS_INFORMATION();
+    return started != FALSE;
+}
+
+void ProgramRun::Finish(DWORD limit)
+{
+    // Read until the program has ended, not until the pipe closes: helper processes wine starts for it
+    // may hold the pipe's write end for longer.
+    char buffer[4096];
+    DWORD got, available;
+    for (bool ended = false; !ended;) {
+        ended = WaitForSingleObject(process_.hProcess, 20) == WAIT_OBJECT_0;
+        milliseconds = GetTickCount() - start_;
+        if (!ended && milliseconds > limit) {
+            TerminateProcess(process_.hProcess, 0xDEAD);
+            WaitForSingleObject(process_.hProcess, INFINITE);
+            stopped = ended = true;
+        }
+        while (PeekNamedPipe(readEnd_, NULL, 0, NULL, &available, NULL) && available > 0 &&
+               ReadFile(readEnd_, buffer, available < sizeof buffer ? available : sizeof buffer, &got, NULL) && got > 0)
+            output.append(buffer, got);
+    }
+    GetExitCodeProcess(process_.hProcess, &exitCode);
+    std::string withoutReturns;
+    for (char c : output) {
+        if (c != '\r')
+            withoutReturns += c;
+    }
+    output = withoutReturns;
 }
 
 const std::string ServicesKey = "SYSTEM\\CurrentControlSet\\Services\\";

@@ -83,18 +83,47 @@ public:
     std::string service, serviceKey, keyPath, tapiKey;
 };
 
-// Answers every message box of `caption` that this process shows while it runs, keeping its text. The
-// MSN dialog, which may carry the same caption, is no message box.
+// A program run with its output captured, carriage returns dropped: Start it, do what needs its process
+// id, then Finish.
+class ProgramRun {
+public:
+    ProgramRun();
+    ~ProgramRun();
+    // Starts `commandLine` in `folder`, with this process's environment; false when it did not start.
+    bool Start(const std::string& commandLine, const std::string& folder);
+    DWORD ProcessId() const { return process_.dwProcessId; }
+    // Reads the output until the program has ended, ending it by force `limit` milliseconds after Start.
+    void Finish(DWORD limit);
+
+    DWORD exitCode;
+    std::string output;
+    DWORD milliseconds;  // from Start until the program ended, or until it was stopped
+    bool stopped;        // still running at the limit: ended by force
+
+private:
+    ProgramRun(const ProgramRun&);
+    ProgramRun& operator=(const ProgramRun&);
+    PROCESS_INFORMATION process_;
+    HANDLE readEnd_;
+    DWORD start_;
+};
+
+// Answers every message box of `caption` that this process (or process `processId`) shows while it
+// runs, keeping its text and whether it was topmost. The MSN dialog, which may carry the same caption,
+// is no message box.
 class MessageBoxWatcher {
 public:
-    explicit MessageBoxWatcher(const char* caption = "GetLastError");
+    explicit MessageBoxWatcher(const char* caption = "GetLastError", DWORD processId = 0);
     ~MessageBoxWatcher();
     std::vector<std::string> Texts();
+    std::vector<bool> Topmost();
     void Clear();
 
 private:
     void Run();
     std::string caption_;
+    DWORD processId_;
+    std::vector<bool> topmost_;
     std::atomic<bool> stop_;
     std::atomic<bool> running_;
     std::thread thread_;

@@ -1,0 +1,184 @@
+// The notices of settings that could not be read or saved.
+#include "dialog/failure_notice.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "dialog/msn_dialog.h"
+#include "settings/tapi_key.h"
+
+namespace {
+
+const char LoadHeadline[] = "The stored settings could not be read, so they are not shown and nothing is saved. ";
+const char SaveHeadline[] = "The settings could not be saved. ";
+const char CapiSilentFormat[] =
+    "The settings could not be saved: the CAPI 2.0 library did not answer, so the number of B channels of "
+    "ISDN-Controller %lu is not known.";
+const char UnrestoredHeadline[] =
+    "\n\nThe save was undone, except that the following could not be put back as it was, so the adapter is "
+    "left partly configured:";
+const char UnknownReasonFormat[] = "error %ld";
+
+// A text put together on the heap (key paths have no length limit of their own). Once memory runs out
+// it stays as it was.
+class NoticeText {
+public:
+    NoticeText() : text_(NULL), length_(0), failed_(false) {}
+    ~NoticeText() { free(text_); }
+    void Append(const char* part)
+    {
+        const size_t length = strlen(part);
+        char* grown = failed_ ? NULL : static_cast<char*>(realloc(text_, length_ + length + 1));
+        if (grown == NULL) {
+            failed_ = true;
+            return;
+        }
+        memcpy(grown + length_, part, length + 1);
+        text_ = grown;
+        length_ += length;
+    }
+    const char* Get() const { return text_ != NULL && !failed_ ? text_ : NULL; }
+
+private:
+    NoticeText(const NoticeText&);
+    NoticeText& operator=(const NoticeText&);
+    char* text_;
+    size_t length_;
+    bool failed_;
+};
+
+// The system's text for a registry error, without the line end it comes with, in a buffer of `size`.
+void ReasonText(LONG error, char* reason, size_t size)
+{
+    char* text = NULL;
+    // The system texts of some errors carry inserts; without IGNORE_INSERTS those give no text at all.
+    FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL,
+                   static_cast<DWORD>(error), MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<char*>(&text),
+                   0, NULL);
+    if (text != NULL) {
+        size_t length = strlen(text);
+        while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' || text[length - 1] == ' '))
+            --length;
+        if (length >= size)
+            length = size - 1;
+        memcpy(reason, text, length);
+        reason[length] = '\0';
+        LocalFree(text);
+    }
+    if (text == NULL || reason[0] == '\0') {
+        _snprintf(reason, size - 1, UnknownReasonFormat, static_cast<long>(error));
+        reason[size - 1] = '\0';
+    }
+}
+
+// "HKEY_LOCAL_MACHINE\<path of the key>".
+void AppendKey(NoticeText* notice, const char* keyPath, SettingsKey key)
+{
+    notice->Append("HKEY_LOCAL_MACHINE\\");
+    if (key == InParametersKey) {
+        notice->Append(keyPath);
+    } else if (key == InTapiDeviceList) {
+        notice->Append(TapiDevicesKeyPath);
+    } else {
+        ByteString device;
+        if (!DeriveTapiDeviceKey(keyPath, &device)) {
+            notice->Append(TapiDevicesKeyPrefix);
+            return;
+        }
+        notice->Append(device.bytes);
+        FreeByteString(&device);
+    }
+}
+
+// "The registry key\n<key>" or "The value "<name>" of the registry key\n<key>".
+void AppendPlace(NoticeText* notice, const char* keyPath, const SettingsPlace& place)
+{
+    if (place.value != NULL) {
+        notice->Append("The value \"");
+        notice->Append(place.value);
+        notice->Append("\" of the registry key\n");
+    } else {
+        notice->Append("The registry key\n");
+    }
+    AppendKey(notice, keyPath, place.key);
+}
+
+const char* WhatCouldNotBeDone(SettingsStep step)
+{
+    switch (step) {
+    case OpeningForReading:
+        return "\ncannot be opened for reading:\n";
+    case OpeningForWriting:
+        return "\ncannot be opened for writing:\n";
+    case ReadingValue:
+        return "\ncannot be read:\n";
+    case WritingValue:
+        return "\ncannot be written:\n";
+    case DeletingValue:
+        return "\ncannot be deleted:\n";
+    case CreatingKey:
+        return "\ncannot be opened or created:\n";
+    default:
+        return "\ncannot be used:\n";
+    }
+}
+
+// What failed where, and why.
+void AppendFailure(NoticeText* notice, const char* keyPath, const SettingsFailure& failure)
+{
+    if (failure.step == AskingCapi) {
+        char text[sizeof CapiSilentFormat + 16];
+        _snprintf(text, sizeof text - 1, CapiSilentFormat, static_cast<unsigned long>(failure.controller));
+        text[sizeof text - 1] = '\0';
+        notice->Append(text);
+        return;
+    }
+    AppendPlace(notice, keyPath, failure.place);
+    notice->Append(WhatCouldNotBeDone(failure.step));
+    char reason[512];
+    ReasonText(failure.error, reason, sizeof reason);
+    notice->Append(reason);
+}
+
+void Show(const NoticeText& notice)
+{
+    const char* text = notice.Get();
+    // Topmost like the dialog it follows, so that it is not left behind other windows.
+    MessageBoxA(NULL, text != NULL ? text : SaveHeadline, MsnDialogCaption,
+                MB_OK | MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST);
+}
+
+}  // namespace
+
+void ShowLoadFailure(const char* keyPath, const SettingsFailure& failure)
+{
+    NoticeText notice;
+    notice.Append(LoadHeadline);
+    AppendFailure(&notice, keyPath, failure);
+    Show(notice);
+}
+
+void ShowSaveFailure(const char* keyPath, const SaveReport& report)
+{
+    NoticeText notice;
+    if (report.failure.step != AskingCapi)
+        notice.Append(SaveHeadline);
+    AppendFailure(&notice, keyPath, report.failure);
+    if (report.unrestoredCount > 0)
+        notice.Append(UnrestoredHeadline);
+    for (size_t i = 0; i < report.unrestoredCount; ++i) {
+        const SettingsPlace& place = report.unrestored[i];
+        if (place.value != NULL) {
+            notice.Append("\nthe value \"");
+            notice.Append(place.value);
+            notice.Append("\" of ");
+            AppendKey(&notice, keyPath, place.key);
+        } else {
+            notice.Append("\nthe key ");
+            AppendKey(&notice, keyPath, place.key);
+            notice.Append(", which the save created");
+        }
+    }
+    Show(notice);
+}
