@@ -1,6 +1,7 @@
 // Figures, not a test: what one PropertiesDialog call costs, run under wine beside the CAPI test double.
 //   1. the skip path (a lone primary-rate controller), next to a bare replay of the same registry and
-//      library calls made directly;
+//      library calls made directly, and next to the same replay with its CAPI questions answered by one
+//      worker thread per call (the floor of a design that bounds the wait for CAPI);
 //   2. the time from the call until the dialog has painted, next to what the platform must spend on the
 //      same template (the floor: template 101 with every control, run by a dialog procedure that does
 //      nothing: no texts, no CAPI, no logo) and to an empty dialog of a minimal template;
@@ -67,45 +68,113 @@ HMODULE LoadCapi(CapiInstalledEntry* installed, CapiGetProfileEntry* profile)
     return capi;
 }
 
-void Query(DWORD controller)
+// The questions of one replayed call, either asked directly or handed to one worker thread that the
+// first question starts and the end of the call ends, as a bounded design must.
+class Questions {
+public:
+    explicit Questions(bool onWorker) : onWorker_(onWorker), thread_(NULL), ending_(false) {}
+    ~Questions()
+    {
+        if (thread_ == NULL)
+            return;
+        ending_ = true;
+        SetEvent(wake_);
+        WaitForSingleObject(thread_, INFINITE);
+        CloseHandle(thread_);
+        CloseHandle(wake_);
+        CloseHandle(answered_);
+    }
+    DWORD Installed(CapiInstalledEntry installed)
+    {
+        return Ask([=]() { return installed(); });
+    }
+    DWORD Profile(CapiGetProfileEntry profile, unsigned char* buffer, DWORD controller)
+    {
+        return Ask([=]() { return profile(buffer, controller); });
+    }
+
+private:
+    DWORD Ask(const std::function<DWORD()>& question)
+    {
+        if (!onWorker_)
+            return question();
+        if (thread_ == NULL) {
+            wake_ = CreateEventA(NULL, FALSE, FALSE, NULL);
+            answered_ = CreateEventA(NULL, FALSE, FALSE, NULL);
+            thread_ = CreateThread(NULL, 0, &Questions::Answer, this, 0, NULL);
+        }
+        question_ = &question;
+        SetEvent(wake_);
+        WaitForSingleObject(answered_, INFINITE);
+        return answer_;
+    }
+    static DWORD WINAPI Answer(void* parameter)
+    {
+        Questions* self = static_cast<Questions*>(parameter);
+        for (;;) {
+            WaitForSingleObject(self->wake_, INFINITE);
+            if (self->ending_)
+                return 0;
+            self->answer_ = (*self->question_)();
+            SetEvent(self->answered_);
+        }
+    }
+    bool onWorker_;
+    HANDLE thread_, wake_, answered_;
+    volatile bool ending_;
+    const std::function<DWORD()>* question_;
+    DWORD answer_;
+};
+
+void Query(Questions* questions, DWORD controller)
 {
     CapiInstalledEntry installed;
     CapiGetProfileEntry profile;
     HMODULE capi = LoadCapi(&installed, &profile);
     unsigned char buffer[64] = {};
-    if (installed() == 0)
-        profile(buffer, controller);
+    if (questions->Installed(installed) == 0)
+        questions->Profile(profile, buffer, controller);
     FreeLibrary(capi);
 }
 
-// The registry and library calls of one skip-path call, made directly.
-void BareReplay()
+// Reads a value as the save does: its size, then its data when it is there.
+void ReadValue(HKEY key, const char* name)
 {
-    HKEY key;
-    DWORD type, size = 0;
     unsigned char data[512];
-    RegOpenKeyExA(HKEY_LOCAL_MACHINE, KeyPath, 0, KEY_READ, &key);
-    for (const char* name : {"CntrlNr", "MSNs"}) {
-        size = 0;
-        RegQueryValueExA(key, name, NULL, NULL, NULL, &size);
+    DWORD type, size = 0;
+    if (RegQueryValueExA(key, name, NULL, NULL, NULL, &size) == ERROR_SUCCESS) {
         size = sizeof data;
         RegQueryValueExA(key, name, NULL, &type, data, &size);
     }
+}
+
+// The registry and library calls of one skip-path call, made directly; the CAPI questions on one worker
+// thread when `onWorker`.
+void BareReplay(bool onWorker)
+{
+    Questions questions(onWorker);
+    HKEY key;
+    RegOpenKeyExA(HKEY_LOCAL_MACHINE, KeyPath, 0, KEY_READ, &key);
+    for (const char* name : {"CntrlNr", "MSNs"})
+        ReadValue(key, name);
     RegCloseKey(key);
 
     CapiInstalledEntry installed;
     CapiGetProfileEntry profile;
     HMODULE held = LoadCapi(&installed, &profile);
     unsigned char buffer[64] = {};
-    if (installed() == 0)
-        profile(buffer, 0);
-    Query(1);
+    if (questions.Installed(installed) == 0)
+        questions.Profile(profile, buffer, 0);
+    Query(&questions, 1);
 
     RegOpenKeyExA(HKEY_LOCAL_MACHINE, KeyPath, 0, KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_CREATE_SUB_KEY | READ_CONTROL,
                   &key);
-    RegQueryValueExA(key, "CntrlNr", NULL, NULL, NULL, NULL);
-    Query(1);
-    RegQueryValueExA(key, "NetworkNumber", NULL, NULL, NULL, NULL);
+    // What is there before the save, then the save's own question and its writes.
+    for (const char* name : {"CntrlNr", "WanEndPoints", "MSNs", "NetworkNumber"})
+        ReadValue(key, name);
+    Query(&questions, 1);
+    const DWORD controller = 1;
+    RegSetValueExA(key, "CntrlNr", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&controller), sizeof controller);
     const DWORD endpoints = 30;
     RegSetValueExA(key, "WanEndPoints", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&endpoints), sizeof endpoints);
     RegDeleteValueA(key, "MSNs");
@@ -211,7 +280,7 @@ int main()
     // 1. The skip path.
     capi.SetControllers({30});
     const int rounds = 300;
-    std::vector<double> entryTimes, replayTimes;
+    std::vector<double> entryTimes, replayTimes, workerReplayTimes;
     for (int i = 0; i < rounds; ++i) {
         SeedKey();
         double start = Now();
@@ -219,12 +288,19 @@ int main()
         entryTimes.push_back(Now() - start);
         SeedKey();
         start = Now();
-        BareReplay();
+        BareReplay(false);
         replayTimes.push_back(Now() - start);
+        SeedKey();
+        start = Now();
+        BareReplay(true);
+        workerReplayTimes.push_back(Now() - start);
     }
     const double entryMedian = Median(entryTimes), replayMedian = Median(replayTimes);
-    printf("skip path, median of %d calls: PropertiesDialog %.1f us, bare replay %.1f us, ratio %.2f\n", rounds,
-           entryMedian * 1e6, replayMedian * 1e6, entryMedian / replayMedian);
+    const double workerReplayMedian = Median(workerReplayTimes);
+    printf("skip path, median of %d calls: PropertiesDialog %.1f us, bare replay %.1f us (ratio %.2f), bare replay "
+           "with the questions on one worker thread %.1f us (ratio %.2f)\n",
+           rounds, entryMedian * 1e6, replayMedian * 1e6, entryMedian / replayMedian, workerReplayMedian * 1e6,
+           entryMedian / workerReplayMedian);
 
     // 2. From the call until the dialog has painted, next to the floor and an empty dialog, in turns. The
     // machine's pace drifts between rounds more than the dialogs differ, so each round's full call is

@@ -4,8 +4,12 @@
 // question go unanswered runs in a process of its own.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "capi/bounded_question.h"
 #include "capi/capi_library.h"
+#include "import_hook.h"
 #include "test_support.h"
 
 namespace {
@@ -83,6 +87,76 @@ TEST(CapiSilentProfile, TheUnansweredQuestionIsTheLastOne)
 TEST(CapiSilentInstalled, TheUnansweredQuestionIsTheLastOne)
 {
     CheckOneUnansweredQuestion({"CAPI_INSTALLED", &CapiDoubleState::holdInstalled, "attach installed"});
+}
+
+// The worker's signal that it answered may come after the caller has taken the answer: when the answer
+// comes just as the caller gives up, the caller finds it in the question. Hooks on this program's own
+// imports (the code under test is linked into it) force that timing: the caller's give-up lets the
+// held answer through, and the worker's signal is held back until the next question waits.
+namespace stale {
+
+std::atomic<bool> armed(false), signalHeld(false), letSignalGo(false);
+CapiDoubleState* capiState = nullptr;
+decltype(&SetEvent) realSetEvent = nullptr;
+decltype(&GetModuleFileNameA) realGetModuleFileNameA = nullptr;
+
+BOOL WINAPI HoldTheWorkersSignal(HANDLE event)
+{
+    if (armed.exchange(false)) {
+        signalHeld = true;
+        for (int i = 0; i < 4000 && !letSignalGo; ++i)
+            Sleep(5);
+    }
+    return realSetEvent(event);
+}
+
+// The caller names the library only when it gives up on a question (to take a reference for the worker).
+DWORD WINAPI AnswerAsTheCallerGivesUp(HMODULE module, LPSTR path, DWORD size)
+{
+    if (module != NULL && module == GetModuleHandleA("CAPI2032.DLL") && capiState->holdProfile) {
+        armed = true;
+        capiState->holdProfile = 0;
+        for (int i = 0; i < 4000 && !signalHeld; ++i)
+            Sleep(5);
+    }
+    return realGetModuleFileNameA(module, path, size);
+}
+
+}  // namespace stale
+
+TEST(CapiStaleSignal, AnAnswerReachesOnlyItsOwnQuestion)
+{
+    CapiDoubleControl capi;
+    capi.SetControllers({2, 30});
+    stale::capiState = &capi.State();
+    const HMODULE program = GetModuleHandleA(NULL);
+    stale::realSetEvent = reinterpret_cast<decltype(&SetEvent)>(
+        ReplaceImport(program, "KERNEL32.dll", "SetEvent", reinterpret_cast<void*>(&stale::HoldTheWorkersSignal)));
+    stale::realGetModuleFileNameA = reinterpret_cast<decltype(&GetModuleFileNameA)>(ReplaceImport(
+        program, "KERNEL32.dll", "GetModuleFileNameA", reinterpret_cast<void*>(&stale::AnswerAsTheCallerGivesUp)));
+    ASSERT_NE(stale::realSetEvent, nullptr);
+    ASSERT_NE(stale::realGetModuleFileNameA, nullptr);
+
+    capi.State().holdProfile = 1;
+    uint32_t count = 0;
+    EXPECT_TRUE(KnownBChannelCount(2, &count));
+    EXPECT_EQ(count, 30u);
+    EXPECT_TRUE(stale::signalHeld);
+    EXPECT_FALSE(CapiHasGoneSilent());
+
+    // The same worker, a new wait: the signal for the first answer arrives while the next question waits.
+    BeginCapiQuestions();
+    std::thread letGo([]() {
+        Sleep(300);
+        stale::letSignalGo = true;
+    });
+    EXPECT_TRUE(KnownBChannelCount(1, &count));
+    EXPECT_EQ(count, 2u) << "the late signal answered the next question";
+    letGo.join();
+    EXPECT_EQ(capi.TakeLog(), "attach installed profile(2) detach attach installed profile(1) detach");
+
+    ReplaceImport(program, "KERNEL32.dll", "SetEvent", reinterpret_cast<void*>(stale::realSetEvent));
+    ReplaceImport(program, "KERNEL32.dll", "GetModuleFileNameA", reinterpret_cast<void*>(stale::realGetModuleFileNameA));
 }
 
 }  // namespace
