@@ -13,6 +13,41 @@ const char LoadErrorCaption[] = "GetLastError";
 const char LoadErrorFallbackText[] = "CAPI2032.DLL could not be loaded.";
 
 // GetProcAddress returns a generic pointer; going through void(*)() keeps -Wcast-function-type quiet.
+// Puts "<folder>\CAPI2032.DLL" into `path`; true when that file exists.
+bool LibraryIn(const char* folder, size_t folderLength, char (&path)[MAX_PATH])
+{
+    if (folderLength == 0 || folderLength + 1 + sizeof CapiLibraryFile > sizeof path)
+        return false;
+    memcpy(path, folder, folderLength);
+    size_t at = folderLength;
+    if (path[at - 1] != '\\')
+        path[at++] = '\\';
+    memcpy(path + at, CapiLibraryFile, sizeof CapiLibraryFile);
+    const DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// The full path of the CAPI library, looked for only where the system keeps it: the folder of the
+// running program (the setup's own), the system folder, the Windows folder. Never the current folder
+// or the folders on PATH, where whoever can write a file would have it run inside the setup, with the
+// administrator's rights.
+bool FindCapiLibrary(char (&path)[MAX_PATH])
+{
+    char folder[MAX_PATH];
+    DWORD length = GetModuleFileNameA(NULL, folder, sizeof folder);
+    if (length > 0 && length < sizeof folder) {
+        while (length > 0 && folder[length - 1] != '\\')
+            --length;
+        if (LibraryIn(folder, length, path))
+            return true;
+    }
+    length = GetSystemDirectoryA(folder, sizeof folder);
+    if (length > 0 && length < sizeof folder && LibraryIn(folder, length, path))
+        return true;
+    length = GetWindowsDirectoryA(folder, sizeof folder);
+    return length > 0 && length < sizeof folder && LibraryIn(folder, length, path);
+}
+
 template <typename Entry>
 Entry ResolveEntry(HMODULE module, const char* name)
 {
@@ -76,11 +111,13 @@ CapiGetProfileEntry CapiLibrary::GetProfileEntry = NULL;
 
 CapiLibrary::CapiLibrary()
 {
-    OFSTRUCT found;
-    if (OpenFile(CapiLibraryFile, &found, OF_EXIST) == HFILE_ERROR)
+    char path[MAX_PATH];
+    if (!FindCapiLibrary(path))
         return;
 
-    Module = LoadLibraryA(CapiLibraryFile);
+    // By its full path, so that the loader's own search (which looks in the current folder and PATH
+    // too) never runs.
+    Module = LoadLibraryA(path);
     if (Module != NULL) {
         InstalledEntry = ResolveEntry<CapiInstalledEntry>(Module, "CAPI_INSTALLED");
         GetProfileEntry = ResolveEntry<CapiGetProfileEntry>(Module, "CAPI_GET_PROFILE");

@@ -19,7 +19,8 @@ struct CapiProfile {
     unsigned char bytes[64];
 };
 
-// Loads CAPI2032.DLL on construction when the file can be found and releases it on destruction.
+// Loads CAPI2032.DLL on construction when the file is found in the program's folder, the system folder
+// or the Windows folder (in that order), and releases it on destruction.
 // All bindings share one state: the library handle and the two entry points.
 class CapiLibrary {
 public:

@@ -13,7 +13,7 @@ add_library(kestin_core STATIC
     dialog/logo.cpp
     dialog/msn_dialog.cpp
     dialog/failure_notice.cpp
-    entry/module.cpp
+    resources/module_handle.cpp
     settings/parameters_key.cpp)
 target_include_directories(kestin_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(kestin_core PRIVATE ${DLL_COMPILE_OPTIONS})
@@ -28,8 +28,10 @@ set_source_files_properties(resources/kestinwanpe.rc PROPERTIES OBJECT_DEPENDS $
 target_compile_options(kestinwanpe PRIVATE ${DLL_COMPILE_OPTIONS})
 target_link_libraries(kestinwanpe PRIVATE kestin_core)
 # Only system DLLs: the compiler's own libraries go in statically. Windows NT 4.0 loads images whose
-# OS and subsystem versions say 4.0. Only the names in the .def file are exported.
-target_link_options(kestinwanpe PRIVATE -static -s -Wl,--exclude-all-symbols
+# OS and subsystem versions say 4.0. Only the names in the .def file are exported, and only what is
+# used is kept (the DLL is to stay within 40 KiB), and the version marker, which nothing uses.
+target_link_options(kestinwanpe PRIVATE -static -s -Wl,--gc-sections -Wl,--undefined=_VersionMarker
+    -Wl,--exclude-all-symbols
     -Wl,--subsystem,windows:4.0 -Wl,--major-os-version,4 -Wl,--minor-os-version,0 ${REPRODUCIBLE_LINK_OPTIONS})
 set_target_properties(kestinwanpe PROPERTIES PREFIX "" OUTPUT_NAME kestinwanpe)
 

@@ -144,9 +144,10 @@ void AppendFailure(NoticeText* notice, const char* keyPath, const SettingsFailur
 void Show(const NoticeText& notice)
 {
     const char* text = notice.Get();
-    // Topmost like the dialog it follows, so that it is not left behind other windows.
+    // Topmost like the dialog it follows, so that it is not left behind other windows. Some systems
+    // (Wine among them) give a box that style only for MB_SYSTEMMODAL, which asks for it as well.
     MessageBoxA(NULL, text != NULL ? text : SaveHeadline, MsnDialogCaption,
-                MB_OK | MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST);
+                MB_OK | MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST | MB_SYSTEMMODAL);
 }
 
 }  // namespace

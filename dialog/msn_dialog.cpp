@@ -5,7 +5,7 @@
 #include <stdio.h>
 
 #include "capi/capi_library.h"
-#include "entry/module.h"
+#include "resources/module_handle.h"
 #include "resources/resource_ids.h"
 #include "settings/adapter_settings.h"
 

@@ -1,7 +1,7 @@
 // The module's attach handling.
 #include <windows.h>
 
-#include "entry/module.h"
+#include "resources/module_handle.h"
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/)
 {

@@ -7,7 +7,7 @@
 #include "capi/capi_library.h"
 #include "dialog/failure_notice.h"
 #include "dialog/msn_dialog.h"
-#include "entry/module.h"
+#include "resources/module_handle.h"
 #include "resources/resource_ids.h"
 #include "settings/adapter_settings.h"
 #include "settings/parameters_key.h"

@@ -99,12 +99,14 @@ extern "C" DWORD WINAPI CAPI_GET_PROFILE(void* buffer, DWORD controller)
 }
 #endif
 
-BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID)
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
 {
     if (reason == DLL_PROCESS_ATTACH) {
         CapiDoubleState* state = FindState();
         ++state->attaches;
         Record(state, "attach");
+        if (GetModuleFileNameA(instance, state->loadedFrom, sizeof state->loadedFrom) >= sizeof state->loadedFrom)
+            state->loadedFrom[0] = '\0';
     } else if (reason == DLL_PROCESS_DETACH) {
         CapiDoubleState* state = FindState();
         ++state->detaches;

@@ -31,6 +31,7 @@ struct CapiDoubleState {
     uint32_t attaches;
     uint32_t detaches;
     char log[8192];  // events separated by spaces: attach, detach, installed, profile(<controller>)
+    char loadedFrom[260];  // the file of the copy that attached last
     volatile uint32_t answering;          // entry points not yet returned
 };
 

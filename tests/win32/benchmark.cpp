@@ -57,12 +57,17 @@ Entry Resolve(HMODULE module, const char* name)
     return reinterpret_cast<Entry>(reinterpret_cast<void (*)(void)>(GetProcAddress(module, name)));
 }
 
-// One binding's worth of library calls: find, load, resolve; then the query; the caller releases.
+// One binding's worth of library calls: find (beside the program, where the double is), load by the
+// full path, resolve; then the query; the caller releases.
 HMODULE LoadCapi(CapiInstalledEntry* installed, CapiGetProfileEntry* profile)
 {
-    OFSTRUCT found;
-    OpenFile("CAPI2032.DLL", &found, OF_EXIST);
-    HMODULE capi = LoadLibraryA("CAPI2032.DLL");
+    char path[MAX_PATH];
+    DWORD length = GetModuleFileNameA(NULL, path, sizeof path);
+    while (length > 0 && path[length - 1] != '\\')
+        --length;
+    lstrcpynA(path + length, "CAPI2032.DLL", static_cast<int>(sizeof path - length));
+    GetFileAttributesA(path);
+    HMODULE capi = LoadLibraryA(path);
     *installed = Resolve<CapiInstalledEntry>(capi, "CAPI_INSTALLED");
     *profile = Resolve<CapiGetProfileEntry>(capi, "CAPI_GET_PROFILE");
     return capi;

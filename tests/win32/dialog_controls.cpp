@@ -2,6 +2,7 @@
 #include "dialog_controls.h"
 
 #include <atomic>
+#include <set>
 
 #include "resources/resource_ids.h"
 
@@ -71,6 +72,28 @@ bool ControlEnabled(HWND dialog, int id)
 bool ControlVisible(HWND dialog, int id)
 {
     return (GetWindowLongA(GetDlgItem(dialog, id), GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+size_t ColoursShown(HWND dialog, int id)
+{
+    HWND control = GetDlgItem(dialog, id);
+    std::set<COLORREF> colours;
+    for (int attempt = 0; attempt < 40 && colours.size() < 3; ++attempt) {
+        if (attempt > 0)
+            Sleep(50);
+        UpdateWindow(dialog);
+        UpdateWindow(control);
+        RECT client;
+        GetClientRect(control, &client);
+        HDC dc = GetDC(control);
+        colours.clear();
+        for (int y = 0; y < client.bottom; ++y) {
+            for (int x = 0; x < client.right; ++x)
+                colours.insert(GetPixel(dc, x, y));
+        }
+        ReleaseDC(control, dc);
+    }
+    return colours.size();
 }
 
 int FocusedControl(HWND dialog)

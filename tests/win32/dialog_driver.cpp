@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "dialog/msn_dialog.h"
-#include "entry/module.h"
+#include "resources/module_handle.h"
 #include "resources/resource_ids.h"
 #include "test_support.h"
 

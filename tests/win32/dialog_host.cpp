@@ -14,7 +14,7 @@
 
 #include "dialog/msn_dialog.h"
 #include "dialog_driver.h"
-#include "entry/module.h"
+#include "resources/module_handle.h"
 #include "resources/resource_ids.h"
 #include "settings/adapter_settings.h"
 

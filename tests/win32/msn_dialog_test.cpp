@@ -10,7 +10,7 @@
 #include "capi/capi_library.h"
 #include "dialog/msn_dialog.h"
 #include "dialog_driver.h"
-#include "entry/module.h"
+#include "resources/module_handle.h"
 #include "resources/resource_ids.h"
 #include "settings/adapter_settings.h"
 #include "test_support.h"
@@ -132,6 +132,7 @@ TEST_F(MsnDialog, InitialisationFollowsTheControllers)
     for (const InitCase& c : cases) {
         Prepare(c.count, c.number, c.channels);
         bool labelShown = false, listShown = false, okEnabled = false;
+        size_t listColours = 0;
         std::vector<bool> msnEnabled;
         std::vector<std::string> entries;
         int selection = -2, focus = 0;
@@ -139,6 +140,8 @@ TEST_F(MsnDialog, InitialisationFollowsTheControllers)
         RunMsnDialog([&](HWND dialog) {
             labelShown = ControlVisible(dialog, IDC_CONTROLLER_LABEL);
             listShown = ControlVisible(dialog, IDC_CONTROLLER_LIST);
+            if (listShown)
+                listColours = ColoursShown(dialog, IDC_CONTROLLER_LIST);
             entries = ControllerEntries(dialog);
             selection = ControllerSelection(dialog);
             okEnabled = ControlEnabled(dialog, IDOK);
@@ -150,6 +153,9 @@ TEST_F(MsnDialog, InitialisationFollowsTheControllers)
         });
         EXPECT_EQ(labelShown, c.listShown) << c.name;
         EXPECT_EQ(listShown, c.listShown) << c.name;
+        // Filled with its drawing held back, the list must draw itself again: field, frame and button.
+        if (c.listShown)
+            EXPECT_GE(listColours, 3u) << c.name << ": the list is not drawn";
         EXPECT_EQ(entries, c.entries) << c.name;
         EXPECT_EQ(selection, c.selection) << c.name;
         EXPECT_EQ(okEnabled, c.okEnabled) << c.name;

@@ -12,9 +12,10 @@ struct Nt40Library {
 
 static const char* const Nt40Kernel32[] = {
     "CloseHandle", "CreateEventA", "CreateFileA", "CreateMutexA", "CreateThread", "DeleteCriticalSection", "EnterCriticalSection", "ExitProcess",
-    "FormatMessageA", "FreeLibrary", "FreeLibraryAndExitThread", "GetCurrentProcess", "GetCurrentProcessId", "GetCurrentThreadId",
+    "FormatMessageA", "FreeLibrary", "FreeLibraryAndExitThread", "GetFileAttributesA", "GetCurrentProcess", "GetCurrentProcessId", "GetCurrentThreadId",
     "GetLastError", "GetModuleFileNameA", "GetModuleHandleA", "GetProcAddress", "GetStartupInfoA",
     "GetSystemDirectoryA", "GetSystemTimeAsFileTime", "GetTickCount", "GetVersion", "GetVersionExA",
+    "GetWindowsDirectoryA",
     "InitializeCriticalSection", "InterlockedCompareExchange", "InterlockedDecrement", "InterlockedExchange",
     "InterlockedIncrement", "LeaveCriticalSection", "LoadLibraryA", "LocalAlloc", "LocalFree",
     "MultiByteToWideChar", "OpenFile", "QueryPerformanceCounter", "RaiseException", "ReleaseMutex", "SetEvent", "SetLastError",

@@ -1,4 +1,4 @@
 // The module's own instance handle.
-#include "entry/module.h"
+#include "resources/module_handle.h"
 
 HINSTANCE ModuleHandle = NULL;
