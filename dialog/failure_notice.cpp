@@ -10,14 +10,11 @@
 
 namespace {
 
-const char LoadHeadline[] = "The stored settings could not be read, so they are not shown and nothing is saved. ";
+const char LoadHeadline[] = "The stored settings could not be read, so nothing was changed. ";
 const char SaveHeadline[] = "The settings could not be saved. ";
 const char CapiSilentFormat[] =
-    "The settings could not be saved: the CAPI 2.0 library did not answer, so the number of B channels of "
-    "ISDN-Controller %lu is not known.";
-const char UnrestoredHeadline[] =
-    "\n\nThe save was undone, except that the following could not be put back as it was, so the adapter is "
-    "left partly configured:";
+    "The CAPI 2.0 library did not answer, so the number of B channels of ISDN-Controller %lu is not known.";
+const char UnrestoredHeadline[] = "\n\nNot put back as it was, so the adapter is left partly configured:";
 const char UnknownReasonFormat[] = "error %ld";
 
 // A text put together on the heap (key paths have no length limit of their own). Once memory runs out
@@ -104,25 +101,9 @@ void AppendPlace(NoticeText* notice, const char* keyPath, const SettingsPlace& p
     AppendKey(notice, keyPath, place.key);
 }
 
-const char* WhatCouldNotBeDone(SettingsStep step)
-{
-    switch (step) {
-    case OpeningForReading:
-        return "\ncannot be opened for reading:\n";
-    case OpeningForWriting:
-        return "\ncannot be opened for writing:\n";
-    case ReadingValue:
-        return "\ncannot be read:\n";
-    case WritingValue:
-        return "\ncannot be written:\n";
-    case DeletingValue:
-        return "\ncannot be deleted:\n";
-    case CreatingKey:
-        return "\ncannot be opened or created:\n";
-    default:
-        return "\ncannot be used:\n";
-    }
-}
+// What could not be done, for each step in SettingsStep's order.
+const char* const CouldNotBe[] = {"used", "opened for reading", "opened for writing", "read",
+                                  "written", "deleted", "opened or created", "used"};
 
 // What failed where, and why.
 void AppendFailure(NoticeText* notice, const char* keyPath, const SettingsFailure& failure)
@@ -135,7 +116,9 @@ void AppendFailure(NoticeText* notice, const char* keyPath, const SettingsFailur
         return;
     }
     AppendPlace(notice, keyPath, failure.place);
-    notice->Append(WhatCouldNotBeDone(failure.step));
+    notice->Append("\ncannot be ");
+    notice->Append(CouldNotBe[failure.step]);
+    notice->Append(":\n");
     char reason[512];
     ReasonText(failure.error, reason, sizeof reason);
     notice->Append(reason);
@@ -163,23 +146,13 @@ void ShowLoadFailure(const char* keyPath, const SettingsFailure& failure)
 void ShowSaveFailure(const char* keyPath, const SaveReport& report)
 {
     NoticeText notice;
-    if (report.failure.step != AskingCapi)
-        notice.Append(SaveHeadline);
+    notice.Append(SaveHeadline);
     AppendFailure(&notice, keyPath, report.failure);
     if (report.unrestoredCount > 0)
         notice.Append(UnrestoredHeadline);
     for (size_t i = 0; i < report.unrestoredCount; ++i) {
-        const SettingsPlace& place = report.unrestored[i];
-        if (place.value != NULL) {
-            notice.Append("\nthe value \"");
-            notice.Append(place.value);
-            notice.Append("\" of ");
-            AppendKey(&notice, keyPath, place.key);
-        } else {
-            notice.Append("\nthe key ");
-            AppendKey(&notice, keyPath, place.key);
-            notice.Append(", which the save created");
-        }
+        notice.Append("\n");
+        AppendPlace(&notice, keyPath, report.unrestored[i]);
     }
     Show(notice);
 }

@@ -42,6 +42,12 @@ const char IncomingMsnHintFormat[] =
 const char ControllerSuffixFormat[] = " of Controller %d";
 const char NoSelectionOutgoingSuffix[] = " Hallo";
 
+// Posted when the controller list closes: by then the list holds the selection that stands.
+const UINT SelectionStandsMessage = WM_APP + 1;
+
+// The selection of the controller list whose enabling rules the dialog shows (CB_ERR: none).
+int ShownSelection = CB_ERR;
+
 // The MSN edits in the order they are enabled or disabled.
 const int MsnFieldsEnableOrder[] = {IDC_OUTGOING_MSN1, IDC_OUTGOING_MSN2, IDC_INCOMING_MSN1, IDC_INCOMING_MSN2};
 // The MSN edit of each slot, in slot order.
@@ -121,18 +127,19 @@ void ReadMsnFields(HWND dialog)
 BOOL OnInitDialog(HWND dialog)
 {
     BOOL result = TRUE;
+    ShownSelection = CB_ERR;
     if (ControllerListInUse()) {
         ShowWindow(GetDlgItem(dialog, IDC_CONTROLLER_LIST), SW_SHOW);
         ShowWindow(GetDlgItem(dialog, IDC_CONTROLLER_LABEL), SW_SHOW);
         FillControllerList(dialog);
         if (AdapterSettings.ControllerNumber > AdapterSettings.ControllerCount) {
-            // The stored controller does not exist: ask for one before OK can be pressed. Taking the focus
-            // shows the list hint, and returning FALSE keeps the dialog manager from moving it.
+            // The stored controller does not exist: ask for one before OK can be pressed. The list takes
+            // the focus below, and returning FALSE keeps the dialog manager from moving it.
             EnableWindow(GetDlgItem(dialog, IDOK), FALSE);
-            SetFocus(GetDlgItem(dialog, IDC_CONTROLLER_LIST));
             result = FALSE;
         } else {
-            SendDlgItemMessageA(dialog, IDC_CONTROLLER_LIST, CB_SETCURSEL, AdapterSettings.ControllerNumber - 1, 0);
+            ShownSelection = static_cast<int>(AdapterSettings.ControllerNumber - 1);
+            SendDlgItemMessageA(dialog, IDC_CONTROLLER_LIST, CB_SETCURSEL, ShownSelection, 0);
             if (GetBChannelCount(AdapterSettings.ControllerNumber) > 2)
                 SetMsnFieldsEnabled(dialog, FALSE);
         }
@@ -140,6 +147,10 @@ BOOL OnInitDialog(HWND dialog)
     SetControlTexts(dialog);
     FillMsnFields(dialog);
     SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    // Only once the dialog is shown: focus given to a dialog still hidden activates it unseen, and it
+    // then keeps an inactive caption. Taking the focus shows the list hint.
+    if (!result)
+        SetFocus(GetDlgItem(dialog, IDC_CONTROLLER_LIST));
     return result;
 }
 
@@ -180,22 +191,47 @@ void ShowMsnHint(HWND dialog, int channel, bool outgoing)
 BOOL OnAccept(HWND dialog)
 {
     if (ControllerListInUse()) {
+        // A controller the list does not offer is never saved: OK waits for a choice, as its state says.
         const int selected = SelectedController(dialog);
-        if (selected != CB_ERR)
-            AdapterSettings.ControllerNumber = static_cast<uint32_t>(selected) + 1;
+        if (selected == CB_ERR) {
+            SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, IDC_CONTROLLER_LIST)), TRUE);
+            ShowControllerListHint(dialog);
+            return TRUE;
+        }
+        AdapterSettings.ControllerNumber = static_cast<uint32_t>(selected) + 1;
     }
     ReadMsnFields(dialog);
     return EndDialog(dialog, IDOK);
 }
 
-void OnControllerSelected(HWND dialog)
+// Applies the enabling rules to the selection the list holds: OK needs a controller, and the MSN fields
+// follow its B channels (without a controller they stay usable, as when the dialog opened without
+// one). The focus never stays on a field that is disabled: it goes to the list.
+void ApplySelection(HWND dialog)
 {
     const int selected = SelectedController(dialog);
-    if (selected != CB_ERR) {
-        EnableWindow(GetDlgItem(dialog, IDOK), TRUE);
-        SetMsnFieldsEnabled(dialog, GetBChannelCount(static_cast<uint32_t>(selected) + 1) < 3);
-    }
+    ShownSelection = selected;
+    EnableWindow(GetDlgItem(dialog, IDOK), selected != CB_ERR);
+    const BOOL fieldsEnabled = selected == CB_ERR || GetBChannelCount(static_cast<uint32_t>(selected) + 1) < 3;
+    const HWND focus = GetFocus();
+    SetMsnFieldsEnabled(dialog, fieldsEnabled);
+    if (focus != NULL && !IsWindowEnabled(focus))
+        SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, IDC_CONTROLLER_LIST)), TRUE);
+}
+
+void OnControllerSelected(HWND dialog)
+{
+    ApplySelection(dialog);
     ShowControllerListHint(dialog);
+}
+
+// The list closed, however it closed: a list closed without a choice goes back to its selection
+// without telling, and the state of an entry only browsed to must not stay behind.
+BOOL OnSelectionStands(HWND dialog)
+{
+    if (SelectedController(dialog) != ShownSelection)
+        OnControllerSelected(dialog);
+    return TRUE;
 }
 
 BOOL OnCommand(HWND dialog, int control, int notification)
@@ -226,6 +262,8 @@ BOOL OnCommand(HWND dialog, int control, int notification)
     case IDC_CONTROLLER_LIST:
         if (notification == CBN_SELCHANGE)
             OnControllerSelected(dialog);
+        else if (notification == CBN_CLOSEUP)
+            PostMessageA(dialog, SelectionStandsMessage, 0, 0);
         else if (notification == CBN_SETFOCUS)
             ShowControllerListHint(dialog);
         return FALSE;
@@ -256,6 +294,8 @@ INT_PTR CALLBACK MsnDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
         return OnPaint(dialog);
     case WM_COMMAND:
         return OnCommand(dialog, LOWORD(wParam), HIWORD(wParam));
+    case SelectionStandsMessage:
+        return OnSelectionStands(dialog);
     default:
         return FALSE;
     }

@@ -1,6 +1,8 @@
 // Window helpers for a thread that drives a dialog of another thread.
 #include "dialog_controls.h"
 
+#include <stdlib.h>
+
 #include <atomic>
 #include <set>
 
@@ -94,6 +96,41 @@ size_t ColoursShown(HWND dialog, int id)
         ReleaseDC(control, dc);
     }
     return colours.size();
+}
+
+namespace {
+
+int Distance(COLORREF a, COLORREF b)
+{
+    return abs(GetRValue(a) - GetRValue(b)) + abs(GetGValue(a) - GetGValue(b)) + abs(GetBValue(a) - GetBValue(b));
+}
+
+COLORREF Between(COLORREF a, COLORREF b)
+{
+    return RGB((GetRValue(a) + GetRValue(b)) / 2, (GetGValue(a) + GetGValue(b)) / 2, (GetBValue(a) + GetBValue(b)) / 2);
+}
+
+}  // namespace
+
+bool CaptionDrawnActive(HWND dialog)
+{
+    // The caption's middle, just below the frame: its gradient is half-way between its two colours there.
+    const COLORREF active = Between(GetSysColor(COLOR_ACTIVECAPTION), GetSysColor(COLOR_GRADIENTACTIVECAPTION));
+    const COLORREF inactive = Between(GetSysColor(COLOR_INACTIVECAPTION), GetSysColor(COLOR_GRADIENTINACTIVECAPTION));
+    RECT frame;
+    GetWindowRect(dialog, &frame);
+    const int x = (frame.right - frame.left) / 2;
+    const int y = GetSystemMetrics(SM_CYFIXEDFRAME) + 2;
+    bool drawnActive = false;
+    for (int attempt = 0; attempt < 40 && !drawnActive; ++attempt) {
+        if (attempt > 0)
+            Sleep(50);
+        HDC dc = GetWindowDC(dialog);
+        const COLORREF shown = GetPixel(dc, x, y);
+        ReleaseDC(dialog, dc);
+        drawnActive = Distance(shown, active) < Distance(shown, inactive);
+    }
+    return drawnActive;
 }
 
 int FocusedControl(HWND dialog)

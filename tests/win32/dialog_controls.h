@@ -24,6 +24,8 @@ bool ControlVisible(HWND dialog, int id);
 // How many colours the control shows once it has painted (waiting for that at most 2 s): a control that
 // never draws itself shows only the dialog's background under it.
 size_t ColoursShown(HWND dialog, int id);
+// Whether the caption is drawn in the colours of an active window (waiting for that at most 2 s).
+bool CaptionDrawnActive(HWND dialog);
 int FocusedControl(HWND dialog);  // the control ID of the focus window, 0 when it is none of the dialog's
 void MoveFocus(HWND dialog, int id);
 void SelectController(HWND dialog, int index);  // as a user's choice in the list: selection, then CBN_SELCHANGE

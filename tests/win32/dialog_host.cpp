@@ -1,8 +1,9 @@
 // Shows the MSN dialog for a person or a script to use, and reports what happens:
 //   kestin_dialog_host.exe <controller count> <controller number> <out1> <in1> <out2> <in2>
-// B-channel counts come from the CAPI2032.DLL beside it. Once the dialog is up it prints "ready" after
-// the screen rectangles of the dialog and its controls; then every change of focus and hint; at the end
-// the dialog's result and AdapterSettings.
+// B-channel counts come from the CAPI2032.DLL beside it. Once the dialog is up it prints whether its
+// caption is drawn active, then "ready" after the screen rectangles of the dialog and its controls; then every change of focus and hint, and of the
+// state ("state ok=<0|1> msn=<0|1> selection=<index or -1> focus=<control ID>"); at the end the dialog's
+// result and AdapterSettings.
 #include <windows.h>
 
 #include <stdio.h>
@@ -46,21 +47,28 @@ void Watch(DWORD threadId, volatile bool* done)
     if (dialog == NULL)
         return;
     WaitUntilDialogIdle(dialog);
+    printf("caption %s\n", CaptionDrawnActive(dialog) ? "active" : "inactive");
     PrintRectangle("dialog", 0, dialog);
     for (int id : ReportedControls)
         PrintRectangle("control", id, GetDlgItem(dialog, id));
     printf("ready\n");
     int focus = -1;
-    std::string hint = "\x01";
+    std::string hint = "\x01", state;
     while (!*done && IsWindow(dialog)) {
         // The hint follows the focus: read it first, so that a new hint is never printed before the
         // focus change that brought it.
         const std::string nowHint = ControlText(dialog, IDC_HINT_TEXT);
         const int nowFocus = FocusedControl(dialog);
+        char nowState[96];
+        snprintf(nowState, sizeof nowState, "state ok=%d msn=%d selection=%d focus=%d", ControlEnabled(dialog, IDOK),
+                 ControlEnabled(dialog, IDC_OUTGOING_MSN1), ControllerSelection(dialog), nowFocus);
         if (nowFocus != focus)
             printf("focus %d\n", focus = nowFocus);
         if (nowHint != hint)
             printf("hint %s\n", Escaped(hint = nowHint).c_str());
+        // A dialog that is ending hides first; its controls' state is no longer the administrator's.
+        if (state != nowState && IsWindowVisible(dialog))
+            printf("%s\n", (state = nowState).c_str());
         Sleep(20);
     }
 }

@@ -140,7 +140,7 @@ protected:
 // The notice that nothing was saved because the CAPI library did not tell the controller's B channels.
 std::string CapiSilentNotice(int controller)
 {
-    return "The settings could not be saved: the CAPI 2.0 library did not answer, so the number of B channels of "
+    return "The settings could not be saved. The CAPI 2.0 library did not answer, so the number of B channels of "
            "ISDN-Controller " + std::to_string(controller) + " is not known.";
 }
 
@@ -1027,19 +1027,25 @@ TEST_F(RealCapiTwoControllers, ChoosingThePrimaryRateControllerDeletesMsns)
     EXPECT_EQ(ReadValues(tapiKey), IsdnTapiEntry("5551234", 30));
 }
 
-TEST_F(RealCapiTwoControllers, AControllerItDoesNotHaveCountsAsBasicRate)
+// A stored controller the CAPI does not have is never saved: OK (or Enter) waits until one the list
+// offers is chosen.
+TEST_F(RealCapiTwoControllers, AControllerItDoesNotHaveIsNeverSaved)
 {
     WriteValues(keyPath, {{"CntrlNr", Dword(3)}, {"NetworkNumber", Sz("77")}});
-    bool okEnabled = true;
+    bool okEnabled = true, openAfterEnter = false;
     const HostRun run = Run([&](HWND dialog) {
         okEnabled = ControlEnabled(dialog, IDOK);
         TypeText(dialog, IDC_OUTGOING_MSN1, "12");
-        // OK is disabled; the command still reaches the dialog as Enter would send it.
+        // OK is disabled; the command still reaches the dialog as Enter sends it.
         SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        openAfterEnter = IsWindowVisible(dialog) != FALSE;
+        SelectController(dialog, 0);
+        Click(dialog, IDOK);
     });
     EXPECT_EQ(run.exitCode, 0u) << run.output;
     EXPECT_FALSE(okEnabled);
-    EXPECT_EQ(ReadValues(keyPath), (ValueMap{{"CntrlNr", Dword(3)}, {"NetworkNumber", Sz("77")},
+    EXPECT_TRUE(openAfterEnter);
+    EXPECT_EQ(ReadValues(keyPath), (ValueMap{{"CntrlNr", Dword(1)}, {"NetworkNumber", Sz("77")},
                                              {"MSNs", Text(REG_MULTI_SZ, Multi("12;\0\0", 5))}}));
     EXPECT_EQ(ReadValues(tapiKey), IsdnTapiEntry("77", 2));
 }
@@ -1090,7 +1096,7 @@ TEST_F(RealCapiDialogFaults, TheSaveWritesWhatTheDialogLearned)
     const ValueMap stored = {{"CntrlNr", Dword(2)}, {"MSNs", Text(REG_MULTI_SZ, Multi("1\0\0", 3))},
                              {"NetworkNumber", Sz("5551234")}};
     const ValueMap primaryRate = {{"CntrlNr", Dword(2)}, {"NetworkNumber", Sz("5551234")}, {"WanEndPoints", Dword(30)}};
-    const std::string notKnown = "The settings could not be saved: the CAPI 2.0 library did not answer, so the "
+    const std::string notKnown = "The settings could not be saved. The CAPI 2.0 library did not answer, so the "
                                  "number of B channels of ISDN-Controller 2 is not known.";
     const struct {
         const char* fault;

@@ -242,7 +242,7 @@ void FaultInjection::WalkEveryRegistryCall(const FaultPath& path)
         if (told) {
             const Place place = PlaceOf(failing);
             EXPECT_NE(run.boxes[0].find(Names(place.key, place.value)), std::string::npos) << name << "\n" << run.boxes[0];
-            EXPECT_EQ(run.boxes[0].find("could not be put back"), std::string::npos) << name;
+            EXPECT_EQ(run.boxes[0].find("Not put back as it was"), std::string::npos) << name;
         }
     }
 
@@ -267,7 +267,7 @@ void FaultInjection::WalkEveryRegistryCall(const FaultPath& path)
         if (following.function == "RegCloseKey") {
             EXPECT_EQ(Now(), before) << name;
             if (path.dialog)
-                EXPECT_EQ(run.boxes[0].find("could not be put back"), std::string::npos) << name;
+                EXPECT_EQ(run.boxes[0].find("Not put back as it was"), std::string::npos) << name;
             continue;
         }
         ++restores;
@@ -275,11 +275,9 @@ void FaultInjection::WalkEveryRegistryCall(const FaultPath& path)
         EXPECT_EQ(Without(Now(), place), Without(before, place)) << name;
         if (path.dialog) {
             const std::string& box = run.boxes[0];
-            const size_t list = box.find("could not be put back");
+            const size_t list = box.find("Not put back as it was");
             ASSERT_NE(list, std::string::npos) << name << "\n" << box;
-            const std::string named = place.value.empty() ? "the key HKEY_LOCAL_MACHINE\\" + place.key
-                                                          : "the value \"" + place.value + "\" of HKEY_LOCAL_MACHINE\\" + place.key;
-            EXPECT_NE(box.find(named, list), std::string::npos) << name << "\n" << box;
+            EXPECT_NE(box.find(Names(place.key, place.value), list), std::string::npos) << name << "\n" << box;
         }
     }
     EXPECT_GT(restores, 0) << path.name << ": nothing was put back after the last write failed";
@@ -348,7 +346,7 @@ TEST_F(FaultInjection, NoWorkerNoAnswerNoSave)
         EXPECT_TRUE(run.dialog) << function;
         EXPECT_EQ(run.result, "CANCEL") << function;
         EXPECT_EQ(run.boxes, std::vector<std::string>{std::string(DialogCaption) +
-                                                      "|The settings could not be saved: the CAPI 2.0 library did not "
+                                                      "|The settings could not be saved. The CAPI 2.0 library did not "
                                                       "answer, so the number of B channels of ISDN-Controller 1 is "
                                                       "not known."})
             << function;

@@ -331,22 +331,92 @@ TEST_F(MsnDialog, OkTakesTheSelectionAndTheFieldsAsTyped)
     EXPECT_STREQ(AdapterSettings.MsnSlots[IncomingMsn2], "");
 }
 
-TEST_F(MsnDialog, OkWithoutASelectionKeepsTheNumber)
+// Without a list, OK keeps the number; with the list in use and nothing selected, OK (which is
+// disabled) and Enter (which still sends its command) wait for a controller the list offers.
+TEST_F(MsnDialog, OkNeverTakesAControllerTheListDoesNotOffer)
 {
     const struct {
         const char* name;
         uint32_t count, number;
-    } cases[] = {{"list not in use", 1, 1}, {"list in use, nothing selected", 2, 5}};
+        bool ends;
+    } cases[] = {{"list not in use", 1, 1, true}, {"list in use, nothing selected", 2, 5, false}};
     for (const auto& c : cases) {
         Prepare(c.count, c.number, {2, 2});
+        int focus = 0;
+        std::string hint;
         const INT_PTR result = RunMsnDialog([&](HWND dialog) {
             TypeText(dialog, IDC_OUTGOING_MSN1, "77");
-            // OK may be disabled; the command still reaches the procedure the way Enter would send it.
+            MoveFocus(dialog, IDC_OUTGOING_MSN1);
             SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            focus = FocusedControl(dialog);
+            hint = ControlText(dialog, IDC_HINT_TEXT);
         });
-        EXPECT_EQ(result, IDOK) << c.name;
+        // A dialog the command did not end is cancelled by the driver.
+        EXPECT_EQ(result, c.ends ? IDOK : IDCANCEL) << c.name;
         EXPECT_EQ(AdapterSettings.ControllerNumber, c.number) << c.name;
-        EXPECT_STREQ(AdapterSettings.MsnSlots[OutgoingMsn1], "77") << c.name;
+        if (!c.ends) {
+            EXPECT_EQ(focus, IDC_CONTROLLER_LIST) << c.name;
+            EXPECT_EQ(hint, MissingControllerHint) << c.name;
+            EXPECT_STREQ(AdapterSettings.MsnSlots[OutgoingMsn1], "") << c.name;
+        } else {
+            EXPECT_STREQ(AdapterSettings.MsnSlots[OutgoingMsn1], "77") << c.name;
+        }
+    }
+}
+
+// Whatever moves the selection, the dialog's state is that of the selection that stands: a list closed
+// without a choice goes back to its selection without a selection change, and a field that is
+// disabled while it has the focus gives the focus to the list.
+TEST_F(MsnDialog, TheStateFollowsTheSelectionThatStands)
+{
+    const int none = -1;
+    const struct {
+        const char* name;
+        uint32_t count, number;
+        std::vector<uint16_t> channels;
+        int focusFirst;  // the control given the focus before the selection moves
+        int browsed;     // the entry chosen as the keys or the wheel choose one
+        int standing;    // the entry the list goes back to without telling (none: keeps `browsed`)
+        bool okEnabled, msnEnabled;
+        int focus;
+        std::string hint;
+    } cases[] = {
+        {"stored controller missing, browsed, closed without a choice", 2, 5, {2, 2}, IDC_CONTROLLER_LIST, 0, none,
+         false, true, IDC_CONTROLLER_LIST, MissingControllerHint},
+        {"basic rate browsed to primary rate, closed without a choice", 2, 1, {2, 30}, IDC_CONTROLLER_LIST, 1, 0,
+         true, true, IDC_CONTROLLER_LIST, ControllerHint},
+        {"primary rate browsed to basic rate, closed without a choice", 2, 2, {2, 30}, IDC_CONTROLLER_LIST, 0, 1,
+         true, false, IDC_CONTROLLER_LIST, PrimaryRateHint},
+        {"primary rate chosen while an MSN field has the focus", 3, 1, {2, 30, 2}, IDC_INCOMING_MSN2, 1, 1, true,
+         false, IDC_CONTROLLER_LIST, PrimaryRateHint},
+        {"basic rate chosen while an MSN field has the focus", 3, 1, {2, 2, 2}, IDC_OUTGOING_MSN2, 2, 2, true, true,
+         IDC_OUTGOING_MSN2, ControllerHint},
+    };
+    for (const auto& c : cases) {
+        Prepare(c.count, c.number, c.channels);
+        bool okEnabled = !c.okEnabled;
+        std::vector<bool> msnEnabled;
+        int focus = 0;
+        std::string hint;
+        RunMsnDialog([&](HWND dialog) {
+            MoveFocus(dialog, c.focusFirst);
+            SelectController(dialog, c.browsed);
+            if (c.standing != c.browsed)
+                SendDlgItemMessageA(dialog, IDC_CONTROLLER_LIST, CB_SETCURSEL, c.standing, 0);
+            SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_CONTROLLER_LIST, CBN_CLOSEUP),
+                         reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_CONTROLLER_LIST)));
+            WaitUntilDialogIdle(dialog);
+            okEnabled = ControlEnabled(dialog, IDOK);
+            for (int id : MsnFields)
+                msnEnabled.push_back(ControlEnabled(dialog, id));
+            focus = FocusedControl(dialog);
+            hint = ControlText(dialog, IDC_HINT_TEXT);
+            Click(dialog, IDCANCEL);
+        });
+        EXPECT_EQ(okEnabled, c.okEnabled) << c.name;
+        EXPECT_EQ(msnEnabled, std::vector<bool>(4, c.msnEnabled)) << c.name;
+        EXPECT_EQ(focus, c.focus) << c.name;
+        EXPECT_EQ(hint, c.hint) << c.name;
     }
 }
 

@@ -25,7 +25,7 @@ static const char* const Nt40Kernel32[] = {
 
 static const char* const Nt40User32[] = {
     "BeginPaint", "CreateDialogParamA", "DestroyWindow", "DialogBoxParamA", "EnableWindow", "EndDialog",
-    "EndPaint", "GetClientRect", "GetDC", "GetDlgItem", "GetDlgItemTextA", "GetWindowLongA", "GetWindowTextA",
+    "EndPaint", "GetClientRect", "GetDC", "GetDlgItem", "GetFocus", "GetDlgItemTextA", "GetWindowLongA", "GetWindowTextA",
     "InvalidateRect", "IsWindow", "IsWindowEnabled", "IsWindowVisible", "LoadBitmapA", "LoadIconA",
     "MessageBoxA", "PostMessageA", "ReleaseDC", "SendDlgItemMessageA", "SendMessageA", "SetDlgItemTextA",
     "SetFocus", "SetWindowLongA", "SetWindowPos", "SetWindowTextA", "ShowWindow", "UpdateWindow", NULL};

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Drives the MSN dialog through real X input: xdotool clicks into a field and types, Tab moves the focus
-# and the hint follows, Enter confirms; Escape cancels.
+# and the hint follows, Enter confirms; Escape cancels. Then a table of list actions: the dialog's state
+# always follows the selection that stands, and OK saves only a controller the list offers.
 #   bash x_input_test.sh <wine-run> <folder of kestin_dialog_host.exe and kestinwanpe.dll>
 set -u
 wine_run=$1
@@ -14,9 +15,11 @@ failed=0
 
 fail() { echo "FAILED: $*"; failed=1; }
 
-# start_host ARGS...: shows the dialog in the background and waits until it is up.
+# start_host ARGS...: shows the dialog in the background (B channels of the controllers: $channels)
+# and waits until it is up.
+channels=2,2
 start_host() {
-    (cd "$folder" && WINEDLLOVERRIDES=capi2032=n KESTIN_CAPI_CHANNELS=2,2 \
+    (cd "$folder" && WINEDLLOVERRIDES=capi2032=n KESTIN_CAPI_CHANNELS=$channels \
         "$wine_run" kestin_dialog_host.exe "$@" >"$work/raw" 2>"$work/err") &
     host=$!
     for _ in $(seq 300); do
@@ -98,6 +101,64 @@ if start_host 2 2 5 6 7 8; then
     expect_line "controller 2"
     expect_line "slot 3 '8'"
 fi
+
+# act ACTION...: click:ID, wheel:ID (one notch down over the control), key:KEYS, type:TEXT.
+act() {
+    local action
+    for action in "$@"; do
+        case $action in
+            # shellcheck disable=SC2046
+            click:*) xdotool mousemove $(centre_of "${action#click:}") click 1 ;;
+            # shellcheck disable=SC2046
+            wheel:*) xdotool mousemove $(centre_of "${action#wheel:}") click 5 ;;
+            key:*) xdotool key "${action#key:}" ;;
+            type:*) xdotool type --delay 80 "${action#type:}" ;;
+        esac
+        sleep 0.3
+    done
+}
+
+# The state lines: "state ok=<OK enabled> msn=<MSN fields enabled> selection=<entry> focus=<control>".
+# row NAME CHANNELS "HOST ARGUMENTS" "ACTIONS" "STATES IN ORDER" "FINAL LINES": the actions, then Escape
+# for a dialog still open; the states must appear in this order, the final lines at the end.
+row() {
+    local name=$1 args actions states finals line
+    channels=$2
+    read -r -a args <<<"$3"
+    read -r -a actions <<<"$4"
+    IFS='|' read -r -a states <<<"$5"
+    IFS='|' read -r -a finals <<<"$6"
+    echo "== $name"
+    start_host "${args[@]}" || return
+    act "${actions[@]}"
+    kill -0 "$host" 2>/dev/null && xdotool key Escape
+    finish_host
+    expect_in_order "${states[@]}"
+    # Opened with the focus on the list or elsewhere, the dialog has the keyboard and looks it.
+    for line in "caption active" "${finals[@]}"; do
+        expect_line "$line"
+    done
+}
+
+# Closing the list with a click goes back to the selection it had, without a selection change.
+row "a list whose stored controller does not exist, browsed and closed without a choice" 2,2 "2 5 5 6 7 8" \
+    "click:1035 key:Down click:1035 key:Return" \
+    "state ok=1 msn=1 selection=0 focus=1035|state ok=0 msn=1 selection=-1 focus=1035" \
+    "result 2|controller 5"
+row "from a basic-rate controller browsed to a primary-rate one, closed without a choice" 2,30 "2 1 x x x x" \
+    "click:1035 key:Down click:1035 click:1000 type:12 key:Return" \
+    "state ok=1 msn=0 selection=1 focus=1035|state ok=1 msn=1 selection=0 focus=1035" \
+    "result 1|controller 1|slot 0 'x12'"
+row "from a primary-rate controller browsed to a basic-rate one, closed without a choice" 2,30 "2 2 x x x x" \
+    "click:1035 key:Up click:1035 key:Return" \
+    "state ok=1 msn=1 selection=0 focus=1035|state ok=1 msn=0 selection=1 focus=1035" \
+    "result 1|controller 2|slot 0 'x'"
+# The wheel over the list changes the controller while the caret is in an MSN field: the field is
+# disabled, the focus goes to the list, and the keyboard still works there.
+row "the wheel past a primary-rate controller while an MSN field has the focus" 2,30,2 "3 1 x x x x" \
+    "click:1000 wheel:1035 key:Down key:Return" \
+    "state ok=1 msn=1 selection=0 focus=1000|state ok=1 msn=0 selection=1 focus=1035|state ok=1 msn=1 selection=2 focus=1035" \
+    "result 1|controller 3"
 
 if [ $failed -ne 0 ]; then
     echo "X input test failed"
