@@ -59,6 +59,39 @@ bool WaitUntilDialogIdle(HWND dialog)
     return markerTaken;
 }
 
+DialogDriver::DialogDriver(DWORD caller, const std::function<void(HWND)>& drive) : returned_(false), shown_(false)
+{
+    thread_ = std::thread([this, caller, drive]() {
+        while (!returned_) {
+            HWND dialog = FindMsnDialog(caller);
+            if (dialog == NULL) {
+                Sleep(10);
+                continue;
+            }
+            shown_ = true;
+            WaitUntilDialogIdle(dialog);
+            if (drive)
+                drive(dialog);
+            if (IsWindow(dialog))
+                PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            return;
+        }
+    });
+}
+
+DialogDriver::~DialogDriver()
+{
+    Stop();
+}
+
+bool DialogDriver::Stop()
+{
+    returned_ = true;
+    if (thread_.joinable())
+        thread_.join();
+    return shown_;
+}
+
 std::string ControlText(HWND dialog, int id)
 {
     char text[1024];

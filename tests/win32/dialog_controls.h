@@ -5,7 +5,10 @@
 
 #include <windows.h>
 
+#include <atomic>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern const char DialogCaption[];
@@ -17,6 +20,23 @@ HWND FindMsnDialog(DWORD threadId, DWORD processId = 0);
 // (initialisation, the dialog manager's first focus) and takes messages in its modal loop. Only for a
 // dialog of this process. False when it did not come to that.
 bool WaitUntilDialogIdle(HWND dialog);
+
+// For as long as it lives, a second thread waits for the MSN dialog of thread `caller`; once the dialog
+// is shown and idle, `drive` gets it, and a dialog it leaves open is cancelled. Stop when the call that
+// shows the dialog has returned.
+class DialogDriver {
+public:
+    DialogDriver(DWORD caller, const std::function<void(HWND)>& drive);
+    ~DialogDriver();
+    bool Stop();  // whether the dialog came up
+
+private:
+    DialogDriver(const DialogDriver&);
+    DialogDriver& operator=(const DialogDriver&);
+    std::atomic<bool> returned_;
+    bool shown_;
+    std::thread thread_;
+};
 
 std::string ControlText(HWND dialog, int id);
 bool ControlEnabled(HWND dialog, int id);

@@ -78,36 +78,16 @@ protected:
     Outcome CallOn(const std::string& keyPathToPass, const std::function<void(HWND)>& drive = nullptr,
                    DWORD argc = 1)
     {
-        const DWORD caller = GetCurrentThreadId();
-        std::atomic<bool> returned(false);
-        bool shown = false;
-        std::thread driver([&]() {
-            while (!returned) {
-                HWND dialog = FindMsnDialog(caller);
-                if (dialog == NULL) {
-                    Sleep(10);
-                    continue;
-                }
-                shown = true;
-                WaitUntilDialogIdle(dialog);
-                if (drive)
-                    drive(dialog);
-                if (IsWindow(dialog))
-                    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-                return;
-            }
-        });
+        DialogDriver driver(GetCurrentThreadId(), drive);
         char untouched[] = "untouched";
         LPSTR result = untouched;
         std::string path = keyPathToPass;
         LPSTR argv[] = {&path[0], &path[0]};
         Outcome outcome;
         outcome.returned = entry(argc, argv, &result);
-        returned = true;
-        driver.join();
+        outcome.dialogShown = driver.Stop();
         outcome.resultWritten = result != untouched;
         outcome.result = result;
-        outcome.dialogShown = shown;
         return outcome;
     }
 

@@ -15,11 +15,9 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <atomic>
 #include <map>
 #include <set>
 #include <string>
-#include <thread>
 
 #include "dialog_controls.h"
 #include "entry/properties_dialog.h"
@@ -278,32 +276,18 @@ int main(int argc, char** argv)
 
     MessageBoxWatcher notices(DialogCaption);
     MessageBoxWatcher loadErrors("GetLastError");
-    const DWORD caller = GetCurrentThreadId();
-    std::atomic<bool> returned(false);
-    bool shown = false;
-    std::thread driver([&]() {
-        while (!returned) {
-            HWND dialog = FindMsnDialog(caller);
-            if (dialog == NULL) {
-                Sleep(10);
-                continue;
-            }
-            shown = true;
-            WaitUntilDialogIdle(dialog);
-            if (choose >= 0 && ControlVisible(dialog, IDC_CONTROLLER_LIST))
-                SelectController(dialog, choose);
-            if (text != NULL && ControlEnabled(dialog, IDC_OUTGOING_MSN1))
-                TypeText(dialog, IDC_OUTGOING_MSN1, text);
-            Click(dialog, ControlEnabled(dialog, IDOK) ? IDOK : IDCANCEL);
-            return;
-        }
+    DialogDriver driver(GetCurrentThreadId(), [&](HWND dialog) {
+        if (choose >= 0 && ControlVisible(dialog, IDC_CONTROLLER_LIST))
+            SelectController(dialog, choose);
+        if (text != NULL && ControlEnabled(dialog, IDC_OUTGOING_MSN1))
+            TypeText(dialog, IDC_OUTGOING_MSN1, text);
+        Click(dialog, ControlEnabled(dialog, IDOK) ? IDOK : IDCANCEL);
     });
     std::string path = keyPath;
     LPSTR arguments[] = {&path[0]};
     LPSTR result = NULL;
     const BOOL called = entry(1, arguments, &result);
-    returned = true;
-    driver.join();
+    const bool shown = driver.Stop();
 
     if (shown)
         printf("dialog\n");

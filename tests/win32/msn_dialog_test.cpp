@@ -40,6 +40,33 @@ const std::string PrimaryRateHint =
 
 const int MsnFields[] = {IDC_OUTGOING_MSN1, IDC_INCOMING_MSN1, IDC_OUTGOING_MSN2, IDC_INCOMING_MSN2};
 
+// What the enabling rules decide, as the dialog shows it.
+struct Enabling {
+    bool ok = false;
+    std::vector<bool> msn;
+    int focus = 0;
+    std::string hint;
+};
+
+Enabling ReadEnabling(HWND dialog)
+{
+    Enabling shown;
+    shown.ok = ControlEnabled(dialog, IDOK);
+    for (int id : MsnFields)
+        shown.msn.push_back(ControlEnabled(dialog, id));
+    shown.focus = FocusedControl(dialog);
+    shown.hint = ControlText(dialog, IDC_HINT_TEXT);
+    return shown;
+}
+
+void ExpectEnabling(const Enabling& shown, bool ok, bool msn, int focus, const std::string& hint, const char* name)
+{
+    EXPECT_EQ(shown.ok, ok) << name;
+    EXPECT_EQ(shown.msn, std::vector<bool>(4, msn)) << name;
+    EXPECT_EQ(shown.focus, focus) << name;
+    EXPECT_EQ(shown.hint, hint) << name;
+}
+
 class MsnDialog : public ::testing::Test {
 protected:
     void SetUp() override
@@ -131,12 +158,11 @@ TEST_F(MsnDialog, InitialisationFollowsTheControllers)
     };
     for (const InitCase& c : cases) {
         Prepare(c.count, c.number, c.channels);
-        bool labelShown = false, listShown = false, okEnabled = false;
+        bool labelShown = false, listShown = false;
         size_t listColours = 0;
-        std::vector<bool> msnEnabled;
         std::vector<std::string> entries;
-        int selection = -2, focus = 0;
-        std::string hint;
+        int selection = -2;
+        Enabling shown;
         RunMsnDialog([&](HWND dialog) {
             labelShown = ControlVisible(dialog, IDC_CONTROLLER_LABEL);
             listShown = ControlVisible(dialog, IDC_CONTROLLER_LIST);
@@ -144,11 +170,7 @@ TEST_F(MsnDialog, InitialisationFollowsTheControllers)
                 listColours = ColoursShown(dialog, IDC_CONTROLLER_LIST);
             entries = ControllerEntries(dialog);
             selection = ControllerSelection(dialog);
-            okEnabled = ControlEnabled(dialog, IDOK);
-            for (int id : MsnFields)
-                msnEnabled.push_back(ControlEnabled(dialog, id));
-            focus = FocusedControl(dialog);
-            hint = ControlText(dialog, IDC_HINT_TEXT);
+            shown = ReadEnabling(dialog);
             Click(dialog, IDCANCEL);
         });
         EXPECT_EQ(labelShown, c.listShown) << c.name;
@@ -158,10 +180,7 @@ TEST_F(MsnDialog, InitialisationFollowsTheControllers)
             EXPECT_GE(listColours, 3u) << c.name << ": the list is not drawn";
         EXPECT_EQ(entries, c.entries) << c.name;
         EXPECT_EQ(selection, c.selection) << c.name;
-        EXPECT_EQ(okEnabled, c.okEnabled) << c.name;
-        EXPECT_EQ(msnEnabled, std::vector<bool>(4, c.msnEnabled)) << c.name;
-        EXPECT_EQ(focus, c.focus) << c.name;
-        EXPECT_EQ(hint, c.hint) << c.name;
+        ExpectEnabling(shown, c.okEnabled, c.msnEnabled, c.focus, c.hint, c.name);
     }
 }
 
@@ -394,10 +413,7 @@ TEST_F(MsnDialog, TheStateFollowsTheSelectionThatStands)
     };
     for (const auto& c : cases) {
         Prepare(c.count, c.number, c.channels);
-        bool okEnabled = !c.okEnabled;
-        std::vector<bool> msnEnabled;
-        int focus = 0;
-        std::string hint;
+        Enabling shown;
         RunMsnDialog([&](HWND dialog) {
             MoveFocus(dialog, c.focusFirst);
             SelectController(dialog, c.browsed);
@@ -406,17 +422,10 @@ TEST_F(MsnDialog, TheStateFollowsTheSelectionThatStands)
             SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_CONTROLLER_LIST, CBN_CLOSEUP),
                          reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_CONTROLLER_LIST)));
             WaitUntilDialogIdle(dialog);
-            okEnabled = ControlEnabled(dialog, IDOK);
-            for (int id : MsnFields)
-                msnEnabled.push_back(ControlEnabled(dialog, id));
-            focus = FocusedControl(dialog);
-            hint = ControlText(dialog, IDC_HINT_TEXT);
+            shown = ReadEnabling(dialog);
             Click(dialog, IDCANCEL);
         });
-        EXPECT_EQ(okEnabled, c.okEnabled) << c.name;
-        EXPECT_EQ(msnEnabled, std::vector<bool>(4, c.msnEnabled)) << c.name;
-        EXPECT_EQ(focus, c.focus) << c.name;
-        EXPECT_EQ(hint, c.hint) << c.name;
+        ExpectEnabling(shown, c.okEnabled, c.msnEnabled, c.focus, c.hint, c.name);
     }
 }
 
