@@ -12,7 +12,6 @@ const char CapiLibraryFile[] = "CAPI2032.DLL";
 const char LoadErrorCaption[] = "GetLastError";
 const char LoadErrorFallbackText[] = "CAPI2032.DLL could not be loaded.";
 
-// GetProcAddress returns a generic pointer; going through void(*)() keeps -Wcast-function-type quiet.
 // Puts "<folder>\CAPI2032.DLL" into `path`; true when that file exists.
 bool LibraryIn(const char* folder, size_t folderLength, char (&path)[MAX_PATH])
 {
@@ -48,6 +47,7 @@ bool FindCapiLibrary(char (&path)[MAX_PATH])
     return length > 0 && length < sizeof folder && LibraryIn(folder, length, path);
 }
 
+// GetProcAddress returns a generic pointer; going through void(*)() keeps -Wcast-function-type quiet.
 template <typename Entry>
 Entry ResolveEntry(HMODULE module, const char* name)
 {
