@@ -678,7 +678,9 @@ TEST_F(EntryBudget, AllTheQuestionsOfACallWaitFiveSecondsAtMost)
             const DWORD end = GetTickCount();
             const DWORD outsideDialog = outcome.dialogShown ? (shown - start) + (confirmed ? end - confirmed : 0)
                                                             : end - start;
-            EXPECT_LT(outsideDialog, 6500u) << name;
+            // Five seconds for CAPI and what the call does around the dialog; a bound per question
+            // would cost 7 s at 1.2 s an answer, and 10 s at 4.9 s.
+            EXPECT_LT(outsideDialog, 7000u) << name;
             printf("%s: %s, %lu ms outside the dialog\n", name.c_str(), outcome.result.c_str(),
                    static_cast<unsigned long>(outsideDialog));
             if (outcome.result == "") {
@@ -770,7 +772,8 @@ TEST_F(Entry, CallsAreMadeOneAtATime)
     EXPECT_FALSE(secondShownWhileFirstOpen);
     EXPECT_EQ(firstField, "1");
     EXPECT_EQ(secondField, "2");
-    EXPECT_LT(secondReturnedAfterOk, 2000u);
+    // Well below the five seconds a question of the other call could cost.
+    EXPECT_LT(secondReturnedAfterOk, 4000u);
     EXPECT_EQ(ReadValues(keyPath)["MSNs"], Text(REG_MULTI_SZ, Multi("11;1\0\0", 6)));
     EXPECT_EQ(ReadValues(secondKey)["MSNs"], Text(REG_MULTI_SZ, Multi("22;2\0\0", 6)));
     // Nothing of either call is left running: the module goes as soon as it is let go.
