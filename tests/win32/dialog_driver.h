@@ -11,8 +11,8 @@
 // Points ModuleHandle at the built kestinwanpe.dll (loaded as data), whose template and logo are used.
 HINSTANCE LoadDialogResources();
 
-// Runs the dialog; `drive` gets its window once it is shown and must end it. Returns DialogBoxParamA's
-// value; a dialog the driver left open is cancelled and `leftOpen` says so.
-INT_PTR RunMsnDialog(const std::function<void(HWND)>& drive, bool* leftOpen = nullptr);
+// Runs the dialog; `drive` gets its window once it is shown and idle. Returns DialogBoxParamA's value; a
+// dialog the driver left open is cancelled.
+INT_PTR RunMsnDialog(const std::function<void(HWND)>& drive);
 
 #endif
