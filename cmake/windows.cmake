@@ -14,7 +14,9 @@ add_library(kestin_core STATIC
     dialog/msn_dialog.cpp
     dialog/failure_notice.cpp
     resources/module_handle.cpp
-    settings/parameters_key.cpp)
+    settings/parameters_key.cpp
+    settings/registry_value.cpp
+    settings/settings_writer.cpp)
 target_include_directories(kestin_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(kestin_core PRIVATE ${DLL_COMPILE_OPTIONS})
 

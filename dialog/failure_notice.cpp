@@ -79,7 +79,7 @@ void AppendKey(NoticeText* notice, const char* keyPath, SettingsKey key)
         notice->Append(TapiDevicesKeyPath);
     } else {
         ByteString device;
-        if (!DeriveTapiDeviceKey(keyPath, &device)) {
+        if (!DeriveTapiDeviceKey(keyPath, &device) || device.bytes == NULL) {
             notice->Append(TapiDevicesKeyPrefix);
             return;
         }

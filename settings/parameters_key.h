@@ -6,7 +6,7 @@
 // (see tapi_key.h): Address (REG_MULTI_SZ) and Media Type (REG_SZ "ISDN").
 //
 // Only ERROR_FILE_NOT_FOUND means that a key or value is not there; any other error means it could not
-// be read, and nothing is decided from it.
+// be read, and nothing is decided from it. Out of memory is such an error too.
 #ifndef KESTINWANPE_SETTINGS_PARAMETERS_KEY_H
 #define KESTINWANPE_SETTINGS_PARAMETERS_KEY_H
 
@@ -47,12 +47,6 @@ struct SaveReport {
     SettingsPlace unrestored[MaxSettingsChanges];
     size_t unrestoredCount;
 };
-
-// The value's data in a buffer of exactly its size (a zero-length value gives a buffer too), with its
-// type and size; NULL when it is not there (*error is ERROR_FILE_NOT_FOUND) or cannot be read (*error
-// says why). Free the buffer with FreeRegistryValue.
-unsigned char* ReadRegistryValue(HKEY key, const char* name, DWORD* type, DWORD* size, LONG* error);
-void FreeRegistryValue(unsigned char* data);
 
 // Reads CntrlNr and MSNs into AdapterSettings; true when an MSNs list was found and parsed. A key that is
 // not there, or a key path that is empty or only backslashes (it names no key), holds nothing: nothing

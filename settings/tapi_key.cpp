@@ -38,17 +38,17 @@ bool DeriveTapiDeviceKey(const char* keyPath, ByteString* path)
         --end;
     const char* lastComponent = LastBackslashBefore(keyPath, end);
     if (lastComponent == NULL)
-        return false;
+        return true;
     const char* serviceStart = LastBackslashBefore(keyPath, lastComponent);
     if (serviceStart == NULL)
-        return false;
+        return true;
     ++serviceStart;
 
     const char* serviceEnd = lastComponent;
     while (serviceEnd > serviceStart && serviceEnd[-1] >= '0' && serviceEnd[-1] <= '9')
         --serviceEnd;
     if (serviceEnd == serviceStart)
-        return false;
+        return true;
 
     const size_t prefixLength = sizeof TapiDevicesKeyPrefix - 1;
     const size_t serviceLength = static_cast<size_t>(serviceEnd - serviceStart);

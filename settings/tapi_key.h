@@ -23,9 +23,9 @@ struct ByteString {
 void FreeByteString(ByteString* text);
 
 // Builds the TAPI device key path (NUL-terminated, length without the NUL); trailing backslashes of the
-// key path are ignored, as the registry ignores them. Fails, building nothing,
-// when the key path names no service or the service name is nothing but digits, since the path would
-// then be the shared TAPI device list itself; and when memory runs out.
+// key path are ignored, as the registry ignores them. A key path that names no service, or a service name
+// that is nothing but digits, gives no path (`bytes` null), since the path would then be the shared TAPI
+// device list itself. Fails, building nothing, only when memory runs out.
 bool DeriveTapiDeviceKey(const char* keyPath, ByteString* path);
 
 // Builds the address list for `endpoints` end points of the line `number` (`numberLength` bytes, no

@@ -11,36 +11,36 @@ namespace {
 
 struct DeriveCase {
     std::string keyPath;
-    bool derived;
-    std::string expected;
+    std::string expected;  // empty: no path
 };
 
 TEST(DeriveTapiDeviceKey, NamesTheServiceWithoutTrailingDigits)
 {
     const std::string longService(1000, 'S');
     const DeriveCase cases[] = {
-        {"SYSTEM\\CurrentControlSet\\Services\\IsdnWan3\\Parameters", true, "SOFTWARE\\Microsoft\\Tapi Devices\\IsdnWan"},
-        {"SYSTEM\\CurrentControlSet\\Services\\IsdnWan\\Parameters", true, "SOFTWARE\\Microsoft\\Tapi Devices\\IsdnWan"},
-        {"Services\\Isdn2Wan12\\Parameters", true, "SOFTWARE\\Microsoft\\Tapi Devices\\Isdn2Wan"},
-        {"A\\B\\C\\Svc007\\Parameters", true, "SOFTWARE\\Microsoft\\Tapi Devices\\Svc"},
-        {"Services\\IsdnWan3\\Parameters\\\\", true, "SOFTWARE\\Microsoft\\Tapi Devices\\IsdnWan"},
-        {"Services\\" + longService + "42\\Parameters", true, "SOFTWARE\\Microsoft\\Tapi Devices\\" + longService},
-        // No service name, or one that would leave only the shared device list: nothing is derived.
-        {"Parameters", false, ""},
-        {"Services\\Parameters", false, ""},
-        {"", false, ""},
-        {"Services\\123\\Parameters", false, ""},
-        {"Services\\\\Parameters", false, ""},
+        {"SYSTEM\\CurrentControlSet\\Services\\IsdnWan3\\Parameters", "SOFTWARE\\Microsoft\\Tapi Devices\\IsdnWan"},
+        {"SYSTEM\\CurrentControlSet\\Services\\IsdnWan\\Parameters", "SOFTWARE\\Microsoft\\Tapi Devices\\IsdnWan"},
+        {"Services\\Isdn2Wan12\\Parameters", "SOFTWARE\\Microsoft\\Tapi Devices\\Isdn2Wan"},
+        {"A\\B\\C\\Svc007\\Parameters", "SOFTWARE\\Microsoft\\Tapi Devices\\Svc"},
+        {"Services\\IsdnWan3\\Parameters\\\\", "SOFTWARE\\Microsoft\\Tapi Devices\\IsdnWan"},
+        {"Services\\" + longService + "42\\Parameters", "SOFTWARE\\Microsoft\\Tapi Devices\\" + longService},
+        // No service name, or one that would leave only the shared device list: no path, and no failure.
+        {"Parameters", ""},
+        {"Services\\Parameters", ""},
+        {"", ""},
+        {"Services\\123\\Parameters", ""},
+        {"Services\\\\Parameters", ""},
     };
     for (const DeriveCase& c : cases) {
         ByteString path = {reinterpret_cast<char*>(1), 99};
-        const bool derived = DeriveTapiDeviceKey(c.keyPath.c_str(), &path);
-        EXPECT_EQ(derived, c.derived) << c.keyPath;
-        if (derived) {
+        EXPECT_TRUE(DeriveTapiDeviceKey(c.keyPath.c_str(), &path)) << c.keyPath;
+        if (c.expected.empty()) {
+            EXPECT_EQ(path.bytes, nullptr) << c.keyPath;
+            EXPECT_EQ(path.length, 0u) << c.keyPath;
+        } else {
+            ASSERT_NE(path.bytes, nullptr) << c.keyPath;
             EXPECT_EQ(std::string(path.bytes), c.expected) << c.keyPath;
             EXPECT_EQ(path.length, c.expected.size());
-        } else {
-            EXPECT_EQ(path.bytes, nullptr);
         }
         FreeByteString(&path);
     }

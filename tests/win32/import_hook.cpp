@@ -62,3 +62,15 @@ std::vector<std::string> ImportedFunctions(HMODULE module, const char* library)
     });
     return names;
 }
+
+ImportReplacement::ImportReplacement(HMODULE module, const char* library, const char* function, void* replacement)
+    : module_(module), library_(library), function_(function),
+      original_(ReplaceImport(module, library, function, replacement))
+{
+}
+
+ImportReplacement::~ImportReplacement()
+{
+    if (original_ != NULL)
+        ReplaceImport(module_, library_.c_str(), function_.c_str(), original_);
+}

@@ -13,6 +13,21 @@
 // function by name.
 void* ReplaceImport(HMODULE module, const char* library, const char* function, void* replacement);
 
+// For the life of the object, `module`'s import of `function` from `library` points at `replacement`.
+class ImportReplacement {
+public:
+    ImportReplacement(HMODULE module, const char* library, const char* function, void* replacement);
+    ~ImportReplacement();
+    void* Original() const { return original_; }  // NULL when the module imports no such function
+
+private:
+    ImportReplacement(const ImportReplacement&);
+    ImportReplacement& operator=(const ImportReplacement&);
+    HMODULE module_;
+    std::string library_, function_;
+    void* original_;
+};
+
 // The names of the functions `module` imports from `library`.
 std::vector<std::string> ImportedFunctions(HMODULE module, const char* library);
 

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "capi/capi_library.h"
+#include "import_hook.h"
 #include "settings/adapter_settings.h"
 #include "settings/parameters_key.h"
 #include "test_support.h"
@@ -180,6 +181,176 @@ TEST_F(ParametersKey, NetworkNumberWithoutItsNulEndsAtItsStoredSize)
 
     EXPECT_TRUE(Save(keyPath));
     EXPECT_EQ(ReadValues(tapiKey)["Address"], Text(REG_MULTI_SZ, AddressList("555", 2)));
+}
+
+// The registry made to fail, or watched, through this program's own imports: the code under test is
+// linked into it.
+namespace hooked {
+
+std::string failingQuery;  // the value whose data query fails
+std::string failingWrite;  // the value whose ANSI write or delete (the save's own) fails
+std::vector<std::string> rewritten;  // the values the wide functions (only the undo's) wrote or deleted
+
+std::string Narrow(const wchar_t* name)
+{
+    std::string narrow;
+    for (; *name; ++name)
+        narrow += static_cast<char>(*name);
+    return narrow;
+}
+
+decltype(&RegQueryValueExA) realQuery;
+LONG WINAPI Query(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size)
+{
+    if (data != NULL && failingQuery == name)
+        return ERROR_ACCESS_DENIED;
+    return realQuery(key, name, reserved, type, data, size);
+}
+
+decltype(&RegSetValueExA) realSet;
+LONG WINAPI Set(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size)
+{
+    if (failingWrite == name)
+        return ERROR_ACCESS_DENIED;
+    return realSet(key, name, reserved, type, data, size);
+}
+
+decltype(&RegDeleteValueA) realDelete;
+LONG WINAPI Delete(HKEY key, LPCSTR name)
+{
+    if (failingWrite == name)
+        return ERROR_ACCESS_DENIED;
+    return realDelete(key, name);
+}
+
+decltype(&RegSetValueExW) realSetWide;
+LONG WINAPI SetWide(HKEY key, LPCWSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size)
+{
+    rewritten.push_back(Narrow(name));
+    return realSetWide(key, name, reserved, type, data, size);
+}
+
+decltype(&RegDeleteValueW) realDeleteWide;
+LONG WINAPI DeleteWide(HKEY key, LPCWSTR name)
+{
+    rewritten.push_back(Narrow(name));
+    return realDeleteWide(key, name);
+}
+
+// The hooks, for the life of the object.
+class Registry {
+public:
+    Registry()
+        : query_(GetModuleHandleA(NULL), "ADVAPI32.dll", "RegQueryValueExA", reinterpret_cast<void*>(&Query)),
+          set_(GetModuleHandleA(NULL), "ADVAPI32.dll", "RegSetValueExA", reinterpret_cast<void*>(&Set)),
+          delete_(GetModuleHandleA(NULL), "ADVAPI32.dll", "RegDeleteValueA", reinterpret_cast<void*>(&Delete)),
+          setWide_(GetModuleHandleA(NULL), "ADVAPI32.dll", "RegSetValueExW", reinterpret_cast<void*>(&SetWide)),
+          deleteWide_(GetModuleHandleA(NULL), "ADVAPI32.dll", "RegDeleteValueW", reinterpret_cast<void*>(&DeleteWide))
+    {
+        realQuery = reinterpret_cast<decltype(realQuery)>(query_.Original());
+        realSet = reinterpret_cast<decltype(realSet)>(set_.Original());
+        realDelete = reinterpret_cast<decltype(realDelete)>(delete_.Original());
+        realSetWide = reinterpret_cast<decltype(realSetWide)>(setWide_.Original());
+        realDeleteWide = reinterpret_cast<decltype(realDeleteWide)>(deleteWide_.Original());
+        rewritten.clear();
+    }
+    ~Registry()
+    {
+        failingQuery.clear();
+        failingWrite.clear();
+    }
+    bool Complete() const
+    {
+        return realQuery && realSet && realDelete && realSetWide && realDeleteWide;
+    }
+
+private:
+    ImportReplacement query_, set_, delete_, setWide_, deleteWide_;
+};
+
+}  // namespace hooked
+
+// A value that cannot be read leaves the settings as they were: neither the controller number nor the
+// MSNs of a key half read are taken.
+TEST_F(ParametersKey, AValueThatCannotBeReadChangesNothing)
+{
+    ASSERT_TRUE(CreateKeyPath(keyPath));
+    WriteValues(keyPath, {{"CntrlNr", Dword(3)}, {"MSNs", Text(REG_MULTI_SZ, Multi("111;222\0\0", 9))}});
+    for (const char* value : {"CntrlNr", "MSNs"}) {
+        ClearMsnSlots(&AdapterSettings);
+        AdapterSettings.ControllerNumber = 1;
+        SettingsFailure failure;
+        {
+            hooked::Registry registry;
+            ASSERT_TRUE(registry.Complete());
+            hooked::failingQuery = value;
+            EXPECT_FALSE(LoadParameters(keyPath.c_str(), &failure)) << value;
+        }
+        EXPECT_EQ(failure.step, ReadingValue) << value;
+        EXPECT_STREQ(failure.place.value, value);
+        EXPECT_EQ(failure.error, ERROR_ACCESS_DENIED) << value;
+        EXPECT_EQ(AdapterSettings.ControllerNumber, 1u) << value;
+        EXPECT_EQ(Slot(OutgoingMsn1), "") << value;
+        EXPECT_EQ(Slot(IncomingMsn1), "") << value;
+    }
+}
+
+// A save that fails at its last write puts back every value it had changed exactly as it was stored,
+// type and bytes, whatever their shape, and never rewrites a value it did not change.
+TEST_F(ParametersKey, AFailedSavePutsBackEveryShapeExactly)
+{
+    // Strings as the registry keeps them, in UTF-16.
+    const struct {
+        const char* name;
+        StoredValue stored;
+    } shapes[] = {
+        {"a string without its terminator", Text(REG_SZ, Multi("7\0", 2))},
+        {"a list without its final NULs", Text(REG_MULTI_SZ, Multi("1\0" "1\0" "1\0" "\0\0" "2\0" "2\0" "2\0", 14))},
+        {"a string of an odd size", Text(REG_SZ, Multi("A\0B", 3))},
+        {"an expandable string of one byte", Text(REG_EXPAND_SZ, "A")},
+        {"a string of no bytes", Text(REG_SZ, "")},
+        {"a list of no bytes", Text(REG_MULTI_SZ, "")},
+        {"a terminated string", Text(REG_SZ, Multi("a\0b\0\0\0", 6))},
+        {"binary data ending in zeros", Text(REG_BINARY, Multi("\1\0\0\0\0", 5))},
+        {"a number of three bytes", Text(REG_DWORD, Multi("\2\0\0", 3))},
+        {"a value of no type", Text(REG_NONE, Multi("x\0y", 3))},
+    };
+    // The last write of a basic-rate save is that of MSNs; a primary-rate save's is the delete of MSNs.
+    const struct {
+        const char* name;
+        std::vector<uint16_t> controllers;
+    } paths[] = {{"basic rate", {2}}, {"primary rate", {30}}};
+    const StoredValue networkNumber = Text(REG_SZ, Multi("4\0" "2\0" "\0\0", 6));
+    for (const auto& path : paths) {
+        for (const auto& shape : shapes) {
+            const std::string name = std::string(path.name) + ", " + shape.name;
+            BeginCapiCall();
+            Reset();
+            WriteRawValues(keyPath, {{"CntrlNr", shape.stored}, {"WanEndPoints", shape.stored},
+                                     {"MSNs", shape.stored}, {"NetworkNumber", networkNumber},
+                                     {"Keep", shape.stored}});
+            WriteRawValues(tapiKey, {{"Address", shape.stored}, {"Media Type", shape.stored}, {"Keep", shape.stored}});
+            const ValueMap keyBefore = ReadRawValues(keyPath);
+            const ValueMap tapiBefore = ReadRawValues(tapiKey);
+            ASSERT_EQ(keyBefore.at("MSNs"), shape.stored) << name << ": not stored as given";
+            capi.SetControllers(path.controllers);
+            SetSlots("1", "2", "", "");
+
+            SaveReport report;
+            {
+                hooked::Registry registry;
+                ASSERT_TRUE(registry.Complete());
+                hooked::failingWrite = "MSNs";
+                EXPECT_FALSE(SaveParameters(keyPath.c_str(), &report)) << name;
+                EXPECT_EQ(hooked::rewritten, (std::vector<std::string>{"WanEndPoints", "Media Type", "Address", "CntrlNr"}))
+                    << name;
+            }
+            EXPECT_EQ(report.failure.step, path.controllers[0] > 2 ? DeletingValue : WritingValue) << name;
+            EXPECT_EQ(report.unrestoredCount, 0u) << name;
+            EXPECT_EQ(ReadRawValues(keyPath), keyBefore) << name;
+            EXPECT_EQ(ReadRawValues(tapiKey), tapiBefore) << name;
+        }
+    }
 }
 
 // A key that does not exist, and paths that name no key at all (the registry would open them as

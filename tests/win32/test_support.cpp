@@ -206,6 +206,65 @@ ValueMap ReadValues(const std::string& path)
     return values;
 }
 
+namespace {
+
+std::wstring Wide(const std::string& ascii)
+{
+    return std::wstring(ascii.begin(), ascii.end());
+}
+
+// The native call stores the bytes as given; RegSetValueExW would add a terminator to some strings.
+struct CountedString {
+    USHORT length;
+    USHORT maximumLength;
+    const wchar_t* buffer;
+};
+typedef LONG(WINAPI* NtSetValueKeyEntry)(HANDLE key, const CountedString* name, ULONG index, ULONG type,
+                                         const void* data, ULONG size);
+
+}  // namespace
+
+void WriteRawValues(const std::string& path, const ValueMap& values)
+{
+    static const NtSetValueKeyEntry setValue = reinterpret_cast<NtSetValueKeyEntry>(
+        reinterpret_cast<void (*)(void)>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtSetValueKey")));
+    HKEY key;
+    if (setValue == NULL ||
+        RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, NULL, 0, KEY_ALL_ACCESS, NULL, &key, NULL) != ERROR_SUCCESS)
+        return;
+    for (const auto& value : values) {
+        const std::wstring name = Wide(value.first);
+        const CountedString counted = {static_cast<USHORT>(name.size() * sizeof(wchar_t)),
+                                       static_cast<USHORT>(name.size() * sizeof(wchar_t)), name.c_str()};
+        setValue(key, &counted, 0, value.second.type, value.second.bytes.data(),
+                 static_cast<ULONG>(value.second.bytes.size()));
+    }
+    RegCloseKey(key);
+}
+
+ValueMap ReadRawValues(const std::string& path)
+{
+    ValueMap values;
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return values;
+    for (DWORD index = 0;; ++index) {
+        wchar_t name[256];
+        DWORD nameLength = sizeof name / sizeof name[0];
+        DWORD type = 0, size = 0;
+        if (RegEnumValueW(key, index, name, &nameLength, NULL, &type, NULL, &size) != ERROR_SUCCESS)
+            break;
+        // A buffer of exactly the stored size: RegQueryValueExW adds a terminator only where there is room.
+        std::string data(size, '\0');
+        DWORD filled = size;
+        RegQueryValueExW(key, name, NULL, &type, reinterpret_cast<BYTE*>(&data[0]), &filled);
+        data.resize(filled);
+        values[std::string(name, name + nameLength)] = StoredValue{type, data};
+    }
+    RegCloseKey(key);
+    return values;
+}
+
 ValueMap SnapshotTree(const std::string& path)
 {
     ValueMap snapshot;

@@ -52,6 +52,10 @@ void WriteValues(const std::string& path, const ValueMap& values);
 void DeleteKeyTree(const std::string& path);
 bool KeyExists(const std::string& path);
 ValueMap ReadValues(const std::string& path);  // empty when the key is missing
+// Values as the registry keeps them (strings in UTF-16), written and read byte for byte: nothing added,
+// nothing converted. The names are ASCII.
+void WriteRawValues(const std::string& path, const ValueMap& values);
+ValueMap ReadRawValues(const std::string& path);
 
 // Deletes the adapter's values (CntrlNr, MSNs, WanEndPoints) from the root of HKEY_LOCAL_MACHINE, where
 // a key path that names no key would lead.
