@@ -40,20 +40,33 @@ private:
 };
 CallMutex OneCallAtATime;
 
+// Set while a call runs. While it is set, only the thread inside that call gets past the turn's wait:
+// a call that finds it set was made from inside the running call, by a window procedure, timer or hook
+// that the dialog's message loop (or a message box's) runs on the caller's thread.
+bool CallRunning = false;
+
 // A call's turn: waits until no other thread is inside a call. A turn left by a thread that ended
-// inside a call is taken too; each call starts its own state afresh.
+// inside a call is taken too; each call starts its own state afresh. A call made from inside a call
+// gets no turn of its own.
 class CallTurn {
 public:
-    CallTurn() : taken_(false)
+    CallTurn() : held_(false), taken_(false)
     {
-        if (OneCallAtATime.Handle() != NULL) {
-            const DWORD waited = WaitForSingleObject(OneCallAtATime.Handle(), INFINITE);
-            taken_ = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
-        }
+        if (OneCallAtATime.Handle() == NULL)
+            return;
+        const DWORD waited = WaitForSingleObject(OneCallAtATime.Handle(), INFINITE);
+        if (waited == WAIT_ABANDONED)
+            CallRunning = false;
+        held_ = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+        taken_ = held_ && !CallRunning;
+        if (taken_)
+            CallRunning = true;
     }
     ~CallTurn()
     {
         if (taken_)
+            CallRunning = false;
+        if (held_)
             ReleaseMutex(OneCallAtATime.Handle());
     }
     bool Taken() const { return taken_; }
@@ -61,6 +74,7 @@ public:
 private:
     CallTurn(const CallTurn&);
     CallTurn& operator=(const CallTurn&);
+    bool held_;
     bool taken_;
 };
 
@@ -116,7 +130,8 @@ extern "C" BOOL WINAPI PropertiesDialog(DWORD argc, LPSTR argv[], LPSTR* result)
     *result = ConfirmedResult;
 
     // "CANCEL" means nothing was saved: a dialog cancelled or not shown, settings that could not be read,
-    // or a save that could not be made (and was undone).
+    // a save that could not be made (and was undone), or a call made from inside a call, which would
+    // otherwise clear the settings and the counts the running call works on.
     const CallTurn turn;
     if (!turn.Taken()) {
         *result = CancelledResult;

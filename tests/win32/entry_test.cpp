@@ -3,6 +3,8 @@
 // it. A second thread plays the administrator at the dialog.
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <algorithm>
 #include <atomic>
 #include <fstream>
@@ -266,10 +268,11 @@ TEST_F(Entry, StoredControllerAboveTheCountAsksForOne)
 }
 
 // ControllerCount and ControllerNumber live as long as the module: a count learned in one call stays
-// when CAPI is gone in the next, and so does a number chosen in the dialog.
+// when CAPI is gone in the next, and so does a number chosen in the dialog. The B channels a call
+// learned do not: without CAPI the chosen primary-rate controller counts as basic rate again.
 TEST_F(Entry, ModuleStateLastsAcrossCalls)
 {
-    capi.SetControllers({2, 2, 2});
+    capi.SetControllers({2, 2, 30});
     Load();
     Outcome outcome = Call([](HWND dialog) {
         SelectController(dialog, 2);
@@ -546,8 +549,9 @@ TEST_F(Entry, WhatACallLearnedStandsWhenTheCapiStopsAnswering)
 }
 
 // CAPI2032.DLL is loaded only from the program's folder, the system folder or the Windows folder, in
-// that order, and by its full path: a copy planted in the current folder or in a folder on PATH is
-// never loaded, even when no other CAPI library exists. The copies record where they were loaded from.
+// that order, and by its full path: a copy planted in the current folder, in a folder on PATH or in a
+// folder the program added to the loader's search is never loaded, even when no other CAPI library
+// exists. The copies record where they were loaded from.
 class LibrarySearch : public Entry {
 protected:
     void TearDown() override
@@ -570,8 +574,12 @@ TEST_F(LibrarySearch, OnlyWhereTheSystemKeepsIt)
     const std::string windows = folder;
     const std::string current = program + "\\planted-current";
     const std::string onPath = program + "\\planted-on-path";
+    // A folder the program adds to the loader's search (SetDllDirectoryA), which the loader takes before
+    // the system folder.
+    const std::string dllDirectory = program + "\\planted-dll-directory";
     CreateDirectoryA(current.c_str(), NULL);
     CreateDirectoryA(onPath.c_str(), NULL);
+    CreateDirectoryA(dllDirectory.c_str(), NULL);
     const std::string source = program + "\\..\\search-planted\\CAPI2032.DLL";
     char savedPath[32768];
     const DWORD pathLength = GetEnvironmentVariableA("PATH", savedPath, sizeof savedPath);
@@ -594,6 +602,8 @@ TEST_F(LibrarySearch, OnlyWhereTheSystemKeepsIt)
         {"PATH and the system folder", {onPath, system}, system},
         {"the system and the Windows folder", {system, windows}, system},
         {"all of them", {current, onPath, program, system, windows}, program},
+        {"a DLL directory only", {dllDirectory}, ""},
+        {"a DLL directory and the system folder", {dllDirectory, system}, system},
     };
     for (const auto& c : cases) {
         for (const std::string& where : c.folders) {
@@ -604,6 +614,7 @@ TEST_F(LibrarySearch, OnlyWhereTheSystemKeepsIt)
         capi.State().loadedFrom[0] = '\0';
         SetCurrentDirectoryA(current.c_str());
         SetEnvironmentVariableA("PATH", (onPath + ";" + savedPath).c_str());
+        SetDllDirectoryA(dllDirectory.c_str());
 
         Load();
         bool listShown = true;
@@ -618,6 +629,7 @@ TEST_F(LibrarySearch, OnlyWhereTheSystemKeepsIt)
             FreeLibrary(stale);
         SetCurrentDirectoryA(savedCurrent);
         SetEnvironmentVariableA("PATH", savedPath);
+        SetDllDirectoryA(NULL);
         for (const std::string& copy : planted)
             EXPECT_TRUE(DeleteFileA(copy.c_str())) << c.name << ": " << copy;
         planted.clear();
@@ -632,6 +644,7 @@ TEST_F(LibrarySearch, OnlyWhereTheSystemKeepsIt)
     }
     RemoveDirectoryA(current.c_str());
     RemoveDirectoryA(onPath.c_str());
+    RemoveDirectoryA(dllDirectory.c_str());
 }
 
 // All the questions of one call wait five seconds at most, together: a CAPI that answers each question
@@ -701,6 +714,151 @@ TEST_F(EntryBudget, AllTheQuestionsOfACallWaitFiveSecondsAtMost)
             UnloadOnceReleased();
         }
     }
+}
+
+// A call made on the caller's thread while its own call runs, from a timer that the dialog's message
+// loop runs, returns "CANCEL" at once and changes nothing: not the settings, the counts or the key of
+// the running call, which ends as it would have alone.
+namespace inner {
+
+PropertiesDialogEntry entry;
+std::string keyPath;
+std::atomic<bool> returned(false);
+std::string result;
+
+void CALLBACK MakeCall(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    KillTimer(NULL, timer);
+    std::string path = keyPath;
+    LPSTR argv[] = {&path[0]};
+    LPSTR text = nullptr;
+    const BOOL called = entry(1, argv, &text);
+    result = called && text != nullptr ? text : "(none)";
+    returned = true;
+}
+
+// A dialog of the inner call, if it showed one: another MSN dialog of the caller's thread.
+BOOL CALLBACK CancelOtherDialog(HWND window, LPARAM outer)
+{
+    char caption[128] = "";
+    GetWindowTextA(window, caption, sizeof caption);
+    if (window != reinterpret_cast<HWND>(outer) && strcmp(caption, DialogCaption) == 0)
+        PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    return TRUE;
+}
+
+}  // namespace inner
+
+TEST_F(Entry, ACallInsideACallChangesNothing)
+{
+    const std::string innerService = ServicesKey + service + "9";
+    const std::string innerKey = innerService + "\\Parameters";
+    const ValueMap innerStored = {{"CntrlNr", Dword(3)}, {"MSNs", Text(REG_MULTI_SZ, Multi("9\0\0", 3))}};
+    const struct {
+        const char* name;
+        std::vector<uint16_t> controllers;
+        ValueMap stored;
+        ValueMap saved;
+    } cases[] = {
+        // The primary-rate controller learned at initialisation; the CAPI answers nothing more after it.
+        {"learned primary-rate controller", {2, 30},
+         {{"CntrlNr", Dword(2)}, {"MSNs", Text(REG_MULTI_SZ, Multi("1\0\0", 3))}},
+         {{"CntrlNr", Dword(2)}, {"WanEndPoints", Dword(30)}}},
+        // One controller, no list; the inner key's controller 3 would ask for a list.
+        {"one controller", {2}, {{"CntrlNr", Dword(1)}, {"MSNs", Text(REG_MULTI_SZ, Multi("1\0\0", 3))}},
+         {{"CntrlNr", Dword(1)}, {"MSNs", Text(REG_MULTI_SZ, Multi("5;1\0\0", 5))}}},
+    };
+    for (const auto& c : cases) {
+        Reset();
+        DeleteKeyTree(innerService);
+        WriteValues(keyPath, c.stored);
+        WriteValues(innerKey, innerStored);
+        capi.SetControllers(c.controllers);
+        capi.State().installedResult = 0;
+        Load();
+        inner::entry = entry;
+        inner::keyPath = innerKey;
+        inner::returned = false;
+        inner::result.clear();
+        // Only a message loop runs the timer: the dialog's is the first this call runs.
+        ASSERT_NE(SetTimer(NULL, 0, 10, inner::MakeCall), 0u);
+        bool innerReturnedAtOnce = false;
+        const Outcome outcome = Call([&](HWND dialog) {
+            // From now on the CAPI says it is not installed: only what the call learned can stand.
+            capi.State().installedResult = 0x1009;
+            for (int waited = 0; !inner::returned && waited < 3000; waited += 10)
+                Sleep(10);
+            innerReturnedAtOnce = inner::returned;
+            if (!innerReturnedAtOnce)
+                EnumThreadWindows(GetWindowThreadProcessId(dialog, NULL), inner::CancelOtherDialog,
+                                  reinterpret_cast<LPARAM>(dialog));
+            if (ControlEnabled(dialog, IDC_OUTGOING_MSN1))
+                TypeText(dialog, IDC_OUTGOING_MSN1, "5");
+            Click(dialog, IDOK);
+        });
+        EXPECT_TRUE(innerReturnedAtOnce) << c.name;
+        EXPECT_EQ(inner::result, "CANCEL") << c.name;
+        EXPECT_EQ(ReadValues(innerKey), innerStored) << c.name;
+        EXPECT_EQ(outcome.result, "") << c.name;
+        EXPECT_EQ(ReadValues(keyPath), c.saved) << c.name;
+        capi.State().installedResult = 0;
+        Unload();
+    }
+    DeleteKeyTree(innerService);
+}
+
+namespace ending {
+
+PropertiesDialogEntry entry;
+std::string keyPath;
+
+void CALLBACK EndThread(HWND, UINT, UINT_PTR, DWORD)
+{
+    ExitThread(0);
+}
+
+DWORD WINAPI CallAndEndInside(void*)
+{
+    SetTimer(NULL, 0, 300, EndThread);
+    std::string path = keyPath;
+    LPSTR argv[] = {&path[0]};
+    LPSTR result = nullptr;
+    entry(1, argv, &result);
+    return 1;
+}
+
+}  // namespace ending
+
+// A thread that ends inside a call (here from a timer that the dialog's message loop runs) leaves its
+// turn behind: the next call takes it, and runs as any other.
+TEST_F(Entry, AThreadThatEndsInsideACallDoesNotBlockTheNext)
+{
+    WriteValues(keyPath, {{"MSNs", Text(REG_MULTI_SZ, Multi("1\0\0", 3))}});
+    Load();
+    ending::entry = entry;
+    ending::keyPath = keyPath;
+    DWORD threadId = 0;
+    const HANDLE thread = CreateThread(NULL, 0, ending::CallAndEndInside, NULL, 0, &threadId);
+    ASSERT_NE(thread, nullptr);
+    bool dialogShown = false;
+    while (WaitForSingleObject(thread, 10) == WAIT_TIMEOUT)
+        dialogShown = dialogShown || FindMsnDialog(threadId) != NULL;
+    DWORD exitCode = 1;
+    GetExitCodeThread(thread, &exitCode);
+    CloseHandle(thread);
+    EXPECT_TRUE(dialogShown);
+    EXPECT_EQ(exitCode, 0u) << "the thread's call returned";
+
+    std::string field;
+    const Outcome outcome = Call([&](HWND dialog) {
+        field = ControlText(dialog, IDC_OUTGOING_MSN1);
+        TypeText(dialog, IDC_OUTGOING_MSN1, "2");
+        Click(dialog, IDOK);
+    });
+    EXPECT_TRUE(outcome.dialogShown);
+    EXPECT_EQ(field, "1");
+    EXPECT_EQ(outcome.result, "");
+    EXPECT_EQ(ReadValues(keyPath), (ValueMap{{"MSNs", Text(REG_MULTI_SZ, Multi("2;1\0\0", 5))}}));
 }
 
 // A second caller waits until the first call has returned; the two never share the dialog, the
