@@ -4,7 +4,8 @@
 # kestin_setup_host.exe (with no trace of either folder in them) and writes the same zip bytes, dated
 # by the commit; the unpacked zip holds the files in their fixed order, with their modes and the text
 # files' CRLF line ends, and passes its own SHA256SUMS. A third run with SOURCE_DATE_EPOCH set dates
-# every member by it and changes nothing else.
+# every member by it and changes nothing else. The second run's umask gives the files it writes no
+# rights for group and others: the members' modes must not come from the files on disk.
 set -u
 cd "$(dirname "$0")/../.."
 scratch=$(mktemp -d)
@@ -15,17 +16,18 @@ fail() { echo "FAILED: $*"; failed=1; }
 first=$scratch/first
 second=$scratch/a-second-folder-with-a-longer-name
 dated=$scratch/dated
-# package RUN-FOLDER [VARIABLE=VALUE...]: the release of this commit, built in RUN-FOLDER.
+# package RUN-FOLDER UMASK [VARIABLE=VALUE...]: the release of this commit, built in RUN-FOLDER.
 package() {
-    local run=$1
-    shift
-    zip=$(env -u SOURCE_DATE_EPOCH "$@" bash scripts/package.sh --work "$run/work" --out "$run" | tail -n 1)
+    local run=$1 mask=$2
+    shift 2
+    zip=$(umask "$mask" && env -u SOURCE_DATE_EPOCH "$@" bash scripts/package.sh --work "$run/work" --out "$run" |
+          tail -n 1)
     [ -f "$zip" ] || { fail "package.sh printed no zip: '$zip'"; exit 1; }
     echo "$run: $(basename "$zip") $(sha256sum <"$zip" | cut -c1-16)"
 }
-package "$first" TZ=UTC
-package "$second" TZ=JST-9
-package "$dated" TZ=UTC SOURCE_DATE_EPOCH=1700000000
+package "$first" 022 TZ=UTC
+package "$second" 077 TZ=JST-9
+package "$dated" 022 TZ=UTC SOURCE_DATE_EPOCH=1700000000
 name=$(basename "$zip")
 [ "$name" = "kestinwanpe-2.3.0-win32.zip" ] || fail "the zip is named $name"
 
