@@ -1,14 +1,17 @@
-// Calls PropertiesDialog as the driver's setup does, with every registry call of kestinwanpe.dll (and
-// the calls that start its CAPI worker) going through wrappers in its import table, any of which can
-// be made to fail:
-//   kestin_fault_host.exe [--fail N[,N...]] [--fail-every FUNCTION] [--choose INDEX] [--type TEXT] KEY_PATH
+// Calls PropertiesDialog as the driver's setup does, with every registry call and every allocation of
+// kestinwanpe.dll (and the calls that start its CAPI worker) going through wrappers in its import table,
+// any of which can be made to fail:
+//   kestin_fault_host.exe [--fail N[,N...]] [--fail-alloc N] [--fail-every FUNCTION] [--choose INDEX]
+//                         [--type TEXT] KEY_PATH
 // --fail makes the registry calls of those numbers fail (counted from 1, in the order the DLL makes
-// them) with ERROR_ACCESS_DENIED; --fail-every makes every call of CreateThread or CreateEventA fail. When
-// the dialog comes up, --choose selects that entry of the controller list (if shown), --type puts the
-// text into the first MSN field (if enabled), and then OK is clicked if it is enabled, else Cancel.
-// Prints each wrapped call ("call <n> <function> <key>[:<value>] ok|FAILED", n "-" for the others),
-// "dialog" if the dialog came up, each message box ("box <caption>|<text>", line ends as \n), "result
-// <text>", and "end" last; a run that lacks "end" did not finish.
+// them) with ERROR_ACCESS_DENIED; --fail-alloc makes the allocation of that number (malloc, calloc or
+// realloc, counted apart) return NULL; --fail-every makes every call of CreateThread or CreateEventA fail.
+// When the dialog comes up, --choose selects that entry of the controller list (if shown), --type puts
+// the text into the first MSN field (if enabled), and then OK is clicked if it is enabled, else Cancel.
+// Prints each wrapped call ("call <n> <function> <key>[:<value>] ok|FAILED", n "-" for the others;
+// "alloc <n> <function> <bytes> ok|FAILED"), "dialog" if the dialog came up, each message box ("box
+// <caption>|<text>", line ends as \n), "result <text>", and "end" last; a run that lacks "end" did not
+// finish.
 #include <windows.h>
 
 #include <stdio.h>
@@ -30,6 +33,8 @@ namespace {
 CRITICAL_SECTION Lock;
 int RegistryCalls = 0;
 std::set<int> FailingCalls;
+int Allocations = 0;
+int FailingAllocation = 0;
 std::string FailingFunction;
 std::map<HKEY, std::string> KeyPaths;
 
@@ -186,6 +191,35 @@ HANDLE WINAPI WrapCreateEventA(LPSECURITY_ATTRIBUTES security, BOOL manual, BOOL
     return realCreateEventA(security, manual, initial, name);
 }
 
+// Counts an allocation and says whether it is to fail; prints it either way.
+bool Allocation(const char* function, size_t bytes)
+{
+    EnterCriticalSection(&Lock);
+    const int number = ++Allocations;
+    const bool fail = number == FailingAllocation;
+    printf("alloc %d %s %lu %s\n", number, function, static_cast<unsigned long>(bytes), fail ? "FAILED" : "ok");
+    LeaveCriticalSection(&Lock);
+    return fail;
+}
+
+REAL(malloc);
+void* __cdecl Wrapmalloc(size_t bytes)
+{
+    return Allocation("malloc", bytes) ? NULL : realmalloc(bytes);
+}
+
+REAL(calloc);
+void* __cdecl Wrapcalloc(size_t count, size_t bytes)
+{
+    return Allocation("calloc", count * bytes) ? NULL : realcalloc(count, bytes);
+}
+
+REAL(realloc);
+void* __cdecl Wraprealloc(void* block, size_t bytes)
+{
+    return Allocation("realloc", bytes) ? NULL : realrealloc(block, bytes);
+}
+
 struct Wrapper {
     const char* library;
     const char* function;
@@ -203,6 +237,8 @@ const Wrapper Wrappers[] = {
     WRAP("ADVAPI32.dll", RegDeleteValueA),  WRAP("ADVAPI32.dll", RegDeleteValueW),
     WRAP("ADVAPI32.dll", RegDeleteKeyA),    WRAP("ADVAPI32.dll", RegCloseKey),
     WRAP("KERNEL32.dll", CreateThread),     WRAP("KERNEL32.dll", CreateEventA),
+    WRAP("msvcrt.dll", malloc),             WRAP("msvcrt.dll", calloc),
+    WRAP("msvcrt.dll", realloc),
 };
 
 // Wraps every registry function the DLL imports; one it imports that has no wrapper is reported, so
@@ -248,6 +284,8 @@ int main(int argc, char** argv)
         if (strcmp(argv[i], "--fail") == 0 && i + 1 < argc) {
             for (char* number = strtok(argv[++i], ","); number != NULL; number = strtok(NULL, ","))
                 FailingCalls.insert(atoi(number));
+        } else if (strcmp(argv[i], "--fail-alloc") == 0 && i + 1 < argc) {
+            FailingAllocation = atoi(argv[++i]);
         } else if (strcmp(argv[i], "--fail-every") == 0 && i + 1 < argc) {
             FailingFunction = argv[++i];
         } else if (strcmp(argv[i], "--choose") == 0 && i + 1 < argc) {
@@ -257,7 +295,8 @@ int main(int argc, char** argv)
         } else if (keyPath == NULL) {
             keyPath = argv[i];
         } else {
-            fprintf(stderr, "usage: kestin_fault_host [--fail N,...] [--fail-every F] [--choose I] [--type T] KEY\n");
+            fprintf(stderr, "usage: kestin_fault_host [--fail N,...] [--fail-alloc N] [--fail-every F] [--choose I] "
+                            "[--type T] KEY\n");
             return 2;
         }
     }

@@ -1,7 +1,7 @@
-// Every registry call of the main paths made to fail in turn, one process each, through
-// kestin_fault_host (which wraps kestinwanpe.dll's imports): a result of "" comes only with the whole
-// saved state, "CANCEL" with both keys exactly as they were (or with a notice naming what could not be
-// put back), never a crash, never a write outside the adapter's two keys, at most one message box.
+// Every registry call and every allocation of the main paths made to fail in turn, one process each,
+// through kestin_fault_host (which wraps kestinwanpe.dll's imports): a result of "" comes only with the
+// whole saved state, "CANCEL" with both keys exactly as they were (or with a notice naming what could not
+// be put back), never a crash, never a write outside the adapter's two keys, at most one message box.
 // Making a restore fail takes two failures: the last write of the save, then each call after it. The
 // calls that start the CAPI worker are made to fail too: a count that was never learned is not saved.
 #include <gtest/gtest.h>
@@ -29,6 +29,7 @@ struct FaultRun {
     std::string result;
     std::vector<std::string> boxes;  // "<caption>|<text>"
     std::vector<HookedCall> calls;
+    int allocations = 0;
     std::string output;
 };
 
@@ -61,6 +62,8 @@ FaultRun RunFaultHost(const std::string& folder, const std::string& channels, co
             call.number = number == "-" ? 0 : std::stoi(number);
             call.failed = state == "FAILED";
             run.calls.push_back(call);
+        } else if (word == "alloc") {
+            ++run.allocations;
         } else if (word == "dialog") {
             run.dialog = true;
         } else if (word == "box") {
@@ -192,6 +195,22 @@ std::string Names(const std::string& key, const std::string& value)
     return value.empty() ? "HKEY_LOCAL_MACHINE\\" + key : "\"" + value + "\" of the registry key\nHKEY_LOCAL_MACHINE\\" + key;
 }
 
+// What the notice says could not be done to the place of a failing call.
+std::string CouldNotBe(const std::string& function, bool loading)
+{
+    if (function == "RegOpenKeyExA")
+        return loading ? "opened for reading" : "opened for writing";
+    if (function == "RegCreateKeyExA")
+        return "opened or created";
+    if (function.find("RegQueryValueEx") == 0)
+        return "read";
+    if (function.find("RegSetValueEx") == 0)
+        return "written";
+    if (function.find("RegDeleteValue") == 0)
+        return "deleted";
+    return "(" + function + ")";
+}
+
 void FaultInjection::WalkEveryRegistryCall(const FaultPath& path)
 {
     Seed(path);
@@ -241,7 +260,9 @@ void FaultInjection::WalkEveryRegistryCall(const FaultPath& path)
         ASSERT_EQ(run.boxes.size(), told ? 1u : 0u) << name;
         if (told) {
             const Place place = PlaceOf(failing);
-            EXPECT_NE(run.boxes[0].find(Names(place.key, place.value)), std::string::npos) << name << "\n" << run.boxes[0];
+            const std::string what = Names(place.key, place.value) + "\ncannot be " +
+                                     CouldNotBe(failing.function, static_cast<size_t>(failing.number) <= loadCalls);
+            EXPECT_NE(run.boxes[0].find(what), std::string::npos) << name << "\n" << run.boxes[0];
             EXPECT_EQ(run.boxes[0].find("Not put back as it was"), std::string::npos) << name;
         }
     }
@@ -281,6 +302,28 @@ void FaultInjection::WalkEveryRegistryCall(const FaultPath& path)
         }
     }
     EXPECT_GT(restores, 0) << path.name << ": nothing was put back after the last write failed";
+
+    // Each allocation fails in turn: whatever cannot be held in memory, "" still comes only with the
+    // whole saved state, and "CANCEL" with nothing changed. (A question that cannot be asked counts as
+    // unanswered: the dialog may then refuse OK and be cancelled, with no box.)
+    ASSERT_GT(nominal.allocations, 0) << path.name;
+    int cancelled = 0;
+    for (int allocation = 1; allocation <= nominal.allocations; ++allocation) {
+        const std::string name = std::string(path.name) + ", allocation " + std::to_string(allocation) + " failing";
+        Seed(path);
+        const FaultRun run = RunFaultHost(path.folder, path.channels,
+                                          path.options + " --fail-alloc " + std::to_string(allocation), keyPath);
+        CheckRun(run, name);
+        if (run.result == "") {
+            EXPECT_EQ(Now(), saved) << name;
+            EXPECT_TRUE(run.boxes.empty()) << name;
+            continue;
+        }
+        ++cancelled;
+        EXPECT_EQ(run.result, "CANCEL") << name << "\n" << run.output;
+        EXPECT_EQ(Now(), before) << name;
+    }
+    EXPECT_GT(cancelled, 0) << path.name << ": no allocation mattered";
 }
 
 const StoredValue Isdn = Text(REG_SZ, std::string("ISDN\0", 5));
@@ -332,23 +375,22 @@ TEST_F(FaultInjection, NoCapiLibrary)
                            {{"Address", Text(REG_MULTI_SZ, AddressList("42", 2))}, {"Media Type", Isdn}}});
 }
 
-// The CAPI worker cannot be started: no question gets an answer, so no count is learned, and the save
-// that the administrator confirms is not made.
+// The CAPI worker cannot be started: no question gets an answer, so nothing the dialog would show is
+// learned; the administrator is told at once, with no dialog, and nothing is saved.
 TEST_F(FaultInjection, NoWorkerNoAnswerNoSave)
 {
     const FaultPath path = {"", "faults", "30", {{"MSNs", StoredMsns}, {"NetworkNumber", Sz("5551234")}}, {}, true,
-                            "", true, {}, {}};
+                            "", false, {}, {}};
     for (const char* function : {"CreateThread", "CreateEventA"}) {
         Seed(path);
         const Stored before = Now();
         const FaultRun run = RunFaultHost(path.folder, path.channels, std::string("--fail-every ") + function, keyPath);
         CheckRun(run, function);
-        EXPECT_TRUE(run.dialog) << function;
+        EXPECT_FALSE(run.dialog) << function;
         EXPECT_EQ(run.result, "CANCEL") << function;
         EXPECT_EQ(run.boxes, std::vector<std::string>{std::string(DialogCaption) +
-                                                      "|The settings could not be saved. The CAPI 2.0 library did not "
-                                                      "answer, so the number of B channels of ISDN-Controller 1 is "
-                                                      "not known."})
+                                                      "|The CAPI 2.0 library does not answer, so the ISDN-Controllers "
+                                                      "cannot be configured now. Nothing was changed."})
             << function;
         EXPECT_EQ(Now(), before) << function;
         bool failed = false;
