@@ -6,13 +6,12 @@
 
 namespace {
 
-// Set when a question was left to the worker inside the library; the library is asked nothing more.
-bool Silent = false;
-
-// Milliseconds the questions of the current call may still wait for answers.
+// Milliseconds the questions of the current stretch may still wait for answers.
 DWORD WaitLeft = CapiAnswerTimeout;
 
-enum QuestionState { Pending, Answered, Abandoned };
+// Abandoned: the caller gave up while the worker was inside the library; AnsweredLate: the worker has
+// got out since, with the answer.
+enum QuestionState { Pending, Answered, Abandoned, AnsweredLate };
 
 // One question and its answer. The caller and the worker each hold it; whoever lets go last frees it,
 // so a worker that answers after the caller has given up writes only into memory of its own.
@@ -77,8 +76,10 @@ DWORD WINAPI AnswerQuestions(void* parameter)
         if (question == NULL)
             continue;
         Answer(question);
-        if (InterlockedCompareExchange(&question->state, Answered, Pending) == Abandoned)
+        if (InterlockedCompareExchange(&question->state, Answered, Pending) == Abandoned) {
             FreeLibrary(question->library);
+            InterlockedExchange(&question->state, AnsweredLate);
+        }
         SetEvent(worker->answered);
         LetGo(question);
     }
@@ -196,17 +197,55 @@ private:
     PendingQuestion* question_;
 };
 
-// Waits until `question` is answered, charging the wait to the call's WaitLeft; false when that ran out
-// first. The event may still carry the signal of an answer the caller took before the worker signalled
-// it: only the question's own state says that this question is answered.
+LONG StateOf(PendingQuestion* question)
+{
+    // An interlocked read: the answer the worker wrote before it moved the state is read after it.
+    return InterlockedCompareExchange(&question->state, Pending, Pending);
+}
+
+// The question last left to the worker inside the library, held until the worker has got it out; while
+// it is inside, the library is asked nothing. Its answer counts only for the call that asked it.
+PendingQuestion* LeftInside = NULL;
+bool LeftInThisCall = false;
+
+bool StillInside()
+{
+    return LeftInside != NULL && StateOf(LeftInside) != AnsweredLate;
+}
+
+void LeaveInside(PendingQuestion* question)
+{
+    if (LeftInside != NULL)
+        LetGo(LeftInside);
+    InterlockedIncrement(&question->holders);
+    LeftInside = question;
+    LeftInThisCall = true;
+}
+
+// The wait cursor, as Windows programs show one while they keep the user waiting; the cursor shown
+// before comes back when the holder goes.
+class WaitCursor {
+public:
+    WaitCursor() : before_(SetCursor(LoadCursorA(NULL, IDC_WAIT))) {}
+    ~WaitCursor() { SetCursor(before_); }
+
+private:
+    WaitCursor(const WaitCursor&);
+    WaitCursor& operator=(const WaitCursor&);
+    HCURSOR before_;
+};
+
+// Waits until `question` is answered, charging the wait to the stretch's WaitLeft; false when that ran
+// out first. The event may still carry the signal of an answer the caller took before the worker
+// signalled it: only the question's own state says that this question is answered.
 bool AwaitAnswer(Worker* worker, PendingQuestion* question)
 {
+    const WaitCursor cursor;
     const DWORD start = GetTickCount();
     for (;;) {
         const DWORD waited = GetTickCount() - start;
         const DWORD left = waited < WaitLeft ? WaitLeft - waited : 0;
-        // An interlocked read: the answer the worker wrote before it moved the state is read after it.
-        if (InterlockedCompareExchange(&question->state, Pending, Pending) == Answered) {
+        if (StateOf(question) == Answered) {
             WaitLeft = left;
             return true;
         }
@@ -217,12 +256,12 @@ bool AwaitAnswer(Worker* worker, PendingQuestion* question)
     }
 }
 
-// Hands the question to the worker and waits for its answer within what is left of the call's wait.
+// Hands the question to the worker and waits for its answer within what is left of the stretch's wait.
 // True when it came in time: the answer is then in the question. `library` is held by the caller's
 // binding.
 bool Ask(const QuestionHold& question, HMODULE library)
 {
-    if (Silent || WaitLeft == 0 || question.Get() == NULL || library == NULL ||
+    if (StillInside() || WaitLeft == 0 || question.Get() == NULL || library == NULL ||
         (CurrentWorker == NULL && !StartWorker()))
         return false;
     Worker* worker = CurrentWorker;
@@ -242,8 +281,8 @@ bool Ask(const QuestionHold& question, HMODULE library)
     if (InterlockedCompareExchange(&question->state, Abandoned, Pending) != Pending)
         return true;
     workerReference.HandOver();
-    // The worker stays inside the library; it ends by itself if it ever gets out.
-    Silent = true;
+    // The worker stays inside the library; it ends by itself once it gets out, with the answer.
+    LeaveInside(question.Get());
     EndWorker(0);
     return false;
 }
@@ -276,12 +315,33 @@ bool AskCapiProfile(HMODULE library, CapiGetProfileEntry entry, DWORD controller
     return true;
 }
 
-bool CapiHasGoneSilent()
+bool CapiIsStuck()
 {
-    return Silent;
+    return StillInside();
+}
+
+bool TakeLateProfile(DWORD* controller, CapiProfile* profile, DWORD* info)
+{
+    if (LeftInside == NULL || StillInside())
+        return false;
+    const bool counts = LeftInThisCall && LeftInside->getProfile != NULL;
+    if (counts) {
+        *controller = LeftInside->controller;
+        memcpy(profile, &LeftInside->profile, sizeof *profile);
+        *info = LeftInside->info;
+    }
+    LetGo(LeftInside);
+    LeftInside = NULL;
+    return counts;
 }
 
 void BeginCapiQuestions()
+{
+    LeftInThisCall = false;
+    BeginCapiStretch();
+}
+
+void BeginCapiStretch()
 {
     WaitLeft = CapiAnswerTimeout;
 }
@@ -290,4 +350,5 @@ void EndCapiQuestions()
 {
     // An idle worker ends at once; one still inside the library has been given up already.
     EndWorker(CapiAnswerTimeout);
+    LeftInThisCall = false;
 }

@@ -103,6 +103,20 @@ Reply AskProfile(DWORD controller, CapiProfile* profile, DWORD* info)
                                                                                                          : NoReply;
 }
 
+// CAPI_INSTALLED, then, when CAPI is ready, CAPI_GET_PROFILE for `controller`; *got says whether a
+// profile came (info value 0).
+Reply AskForProfile(DWORD controller, CapiProfile* profile, bool* got)
+{
+    memset(profile, 0, sizeof *profile);
+    bool ready;
+    DWORD info = CapiNotInstalled;
+    Reply reply = AskInstalled(&ready);
+    if (reply == Replied && ready)
+        reply = AskProfile(controller, profile, &info);
+    *got = reply == Replied && ready && info == 0;
+    return reply;
+}
+
 }  // namespace
 
 HMODULE CapiLibrary::Module = NULL;
@@ -148,14 +162,21 @@ DWORD CapiGetProfile(DWORD controller, CapiProfile* profile)
     return AskProfile(controller, profile, &info) == Replied ? info : CapiNotInstalled;
 }
 
-bool GetControllerCount(uint32_t* count)
+bool KnownControllerCount(uint32_t* count)
 {
     CapiProfile profile;
-    memset(&profile, 0, sizeof profile);
-    if (!CapiInstalled() || CapiGetProfile(0, &profile) != 0)
+    bool got;
+    if (AskForProfile(0, &profile, &got) == NoReply)
         return false;
-    const uint32_t controllers = ProfileWord(profile, 0);
-    if (controllers == 0)
+    if (got && ProfileWord(profile, 0) > 0)
+        *count = ProfileWord(profile, 0);
+    return true;
+}
+
+bool GetControllerCount(uint32_t* count)
+{
+    uint32_t controllers = 0;
+    if (!KnownControllerCount(&controllers) || controllers == 0)
         return false;
     *count = controllers;
     return true;
@@ -163,15 +184,16 @@ bool GetControllerCount(uint32_t* count)
 
 bool KnownBChannelCount(uint32_t controller, uint32_t* count)
 {
+    // A count the library gave after the call had stopped waiting for it counts too.
+    DWORD lateController, lateInfo;
     CapiProfile profile;
-    memset(&profile, 0, sizeof profile);
+    if (TakeLateProfile(&lateController, &profile, &lateInfo) && lateController > 0 && lateInfo == 0)
+        LearnCount(&Learned, lateController, ProfileWord(profile, 1));
+
     CapiLibrary binding;
-    bool ready;
-    DWORD info = CapiNotInstalled;
-    Reply reply = AskInstalled(&ready);
-    if (reply == Replied && ready)
-        reply = AskProfile(controller, &profile, &info);
-    if (reply == Replied && ready && info == 0) {
+    bool got;
+    const Reply reply = AskForProfile(controller, &profile, &got);
+    if (got) {
         *count = ProfileWord(profile, 1);
         // Memory too short to keep it only means a later failed question finds nothing learned.
         LearnCount(&Learned, controller, *count);

@@ -44,6 +44,11 @@ bool CapiInstalled();
 // could not be asked or answered in time.
 DWORD CapiGetProfile(DWORD controller, CapiProfile* profile);
 
+// The number of installed controllers as this call learns it: *count becomes the number the library
+// reports; it stays as it was when there is no library or the library answers with an error. False
+// when the library did not answer at all (in time, or because it could not be asked).
+bool KnownControllerCount(uint32_t* count);
+
 // The number of installed controllers; false when it cannot be learned.
 bool GetControllerCount(uint32_t* count);
 
@@ -58,7 +63,8 @@ bool KnownBChannelCount(uint32_t controller, uint32_t* count);
 uint32_t GetBChannelCount(uint32_t controller);
 
 // A call of the export begins: what earlier calls learned is forgotten, and the questions get their
-// wait afresh. EndCapiCall ends the call's questions (see EndCapiQuestions) and forgets.
+// wait afresh (the first stretch, see bounded_question.h). EndCapiCall ends the call's questions (see
+// EndCapiQuestions) and forgets.
 void BeginCapiCall();
 void EndCapiCall();
 

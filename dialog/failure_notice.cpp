@@ -14,6 +14,11 @@ const char LoadHeadline[] = "The stored settings could not be read, so nothing w
 const char SaveHeadline[] = "The settings could not be saved. ";
 const char CapiSilentFormat[] =
     "The CAPI 2.0 library did not answer, so the number of B channels of ISDN-Controller %lu is not known.";
+const char CapiSilentText[] =
+    "The CAPI 2.0 library does not answer, so the ISDN-Controllers cannot be configured now. Nothing was changed.";
+const char CountNotKnownFormat[] =
+    "The CAPI 2.0 library did not answer, so the number of B channels of ISDN-Controller %lu is not known. Nothing "
+    "was saved: select another ISDN-Controller, press OK again later, or cancel.";
 const char UnrestoredHeadline[] = "\n\nNot put back as it was, so the adapter is left partly configured:";
 const char UnknownReasonFormat[] = "error %ld";
 
@@ -124,13 +129,16 @@ void AppendFailure(NoticeText* notice, const char* keyPath, const SettingsFailur
     notice->Append(reason);
 }
 
-void Show(const NoticeText& notice)
+void Show(const char* text)
 {
-    const char* text = notice.Get();
     // Topmost like the dialog it follows, so that it is not left behind other windows. Some systems
     // (Wine among them) give a box that style only for MB_SYSTEMMODAL, which asks for it as well.
-    MessageBoxA(NULL, text != NULL ? text : SaveHeadline, MsnDialogCaption,
-                MB_OK | MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST | MB_SYSTEMMODAL);
+    MessageBoxA(NULL, text, MsnDialogCaption, MB_OK | MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST | MB_SYSTEMMODAL);
+}
+
+void Show(const NoticeText& notice)
+{
+    Show(notice.Get() != NULL ? notice.Get() : SaveHeadline);
 }
 
 }  // namespace
@@ -155,4 +163,18 @@ void ShowSaveFailure(const char* keyPath, const SaveReport& report)
         AppendPlace(&notice, keyPath, report.unrestored[i]);
     }
     Show(notice);
+}
+
+void ShowCapiSilent()
+{
+    Show(CapiSilentText);
+}
+
+void ShowCountNotKnown(HWND dialog, uint32_t controller)
+{
+    char text[sizeof CountNotKnownFormat + 16];
+    _snprintf(text, sizeof text - 1, CountNotKnownFormat, static_cast<unsigned long>(controller));
+    text[sizeof text - 1] = '\0';
+    // The dialog's own box: the dialog waits for it, and stays open.
+    MessageBoxA(dialog, text, MsnDialogCaption, MB_OK | MB_ICONWARNING);
 }

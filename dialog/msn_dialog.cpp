@@ -4,7 +4,9 @@
 #include <stdarg.h>
 #include <stdio.h>
 
+#include "capi/bounded_question.h"
 #include "capi/capi_library.h"
+#include "dialog/failure_notice.h"
 #include "resources/module_handle.h"
 #include "resources/resource_ids.h"
 #include "settings/adapter_settings.h"
@@ -33,6 +35,9 @@ const char ControllerHint[] =
 const char PrimaryRateControllerHint[] =
     "The ISDN-Controller selected is an ISDN-Controller for the S2M port.\nMSN configurations are not possible "
     "for the S2M controller or the Kestin ISDN-Controller Sable / Sable-R.";
+const char CountNotKnownHint[] =
+    "The number of B channels of the ISDN-Controller selected is not known: the CAPI 2.0 library does not "
+    "answer.\nPlease select another ISDN-Controller, or cancel.";
 const char OutgoingMsnHintFormat[] =
     "Enter the MSN for outgoing calls on B channel %d%s.\nIf no MSN is specified, the first MSN from the "
     "assigned block will be used.";
@@ -45,8 +50,11 @@ const char NoSelectionOutgoingSuffix[] = " Hallo";
 // Posted when the controller list closes: by then the list holds the selection that stands.
 const UINT SelectionStandsMessage = WM_APP + 1;
 
-// The selection of the controller list whose enabling rules the dialog shows (CB_ERR: none).
+// The selection of the controller list whose enabling rules the dialog shows (CB_ERR: none), and
+// whether the CAPI library told its B channels: a controller whose count is not known is not shown as
+// a basic-rate one, and OK does not take it.
 int ShownSelection = CB_ERR;
+bool ShownCountKnown = true;
 
 // The MSN edits in the order they are enabled or disabled.
 const int MsnFieldsEnableOrder[] = {IDC_OUTGOING_MSN1, IDC_OUTGOING_MSN2, IDC_INCOMING_MSN1, IDC_INCOMING_MSN2};
@@ -128,6 +136,7 @@ BOOL OnInitDialog(HWND dialog)
 {
     BOOL result = TRUE;
     ShownSelection = CB_ERR;
+    ShownCountKnown = true;
     if (ControllerListInUse()) {
         ShowWindow(GetDlgItem(dialog, IDC_CONTROLLER_LIST), SW_SHOW);
         ShowWindow(GetDlgItem(dialog, IDC_CONTROLLER_LABEL), SW_SHOW);
@@ -140,7 +149,13 @@ BOOL OnInitDialog(HWND dialog)
         } else {
             ShownSelection = static_cast<int>(AdapterSettings.ControllerNumber - 1);
             SendDlgItemMessageA(dialog, IDC_CONTROLLER_LIST, CB_SETCURSEL, ShownSelection, 0);
-            if (GetBChannelCount(AdapterSettings.ControllerNumber) > 2)
+            uint32_t channels;
+            if (!KnownBChannelCount(AdapterSettings.ControllerNumber, &channels)) {
+                // Its fields would be filled in vain: the dialog ends before it is shown.
+                EndDialog(dialog, MsnDialogCapiSilent);
+                return FALSE;
+            }
+            if (channels > 2)
                 SetMsnFieldsEnabled(dialog, FALSE);
         }
     }
@@ -167,6 +182,8 @@ void ShowControllerListHint(HWND dialog)
 {
     if (SelectedController(dialog) == CB_ERR)
         ShowHint(dialog, ControllerMissingHint);
+    else if (!ShownCountKnown)
+        ShowHint(dialog, CountNotKnownHint);
     else if (IsWindowEnabled(GetDlgItem(dialog, IDC_OUTGOING_MSN1)))
         ShowHint(dialog, ControllerHint);
     else
@@ -188,12 +205,22 @@ void ShowMsnHint(HWND dialog, int channel, bool outgoing)
     ShowHint(dialog, hint);
 }
 
+void OnControllerSelected(HWND dialog);
+
 BOOL OnAccept(HWND dialog)
 {
     if (ControllerListInUse()) {
         // A controller the list does not offer is never saved: OK waits for a choice, as its state says.
+        // Nor is one whose B channels the CAPI library did not tell: the library may have answered
+        // since, so the choice is made again, and the dialog stays open either way, so that OK saves
+        // only what the dialog has shown. The list takes the focus, and its hint says why.
         const int selected = SelectedController(dialog);
-        if (selected == CB_ERR) {
+        if (selected == CB_ERR || !ShownCountKnown) {
+            if (selected != CB_ERR) {
+                OnControllerSelected(dialog);
+                if (!ShownCountKnown)
+                    ShowCountNotKnown(dialog, static_cast<uint32_t>(selected) + 1);
+            }
             SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, IDC_CONTROLLER_LIST)), TRUE);
             ShowControllerListHint(dialog);
             return TRUE;
@@ -206,13 +233,20 @@ BOOL OnAccept(HWND dialog)
 
 // Applies the enabling rules to the selection the list holds: OK needs a controller, and the MSN fields
 // follow its B channels (without a controller they stay usable, as when the dialog opened without
-// one). The focus never stays on a field that is disabled: it goes to the list.
+// one; a controller whose count the CAPI library does not tell gets none). The focus never stays on a
+// field that is disabled: it goes to the list. Each choice waits for the library on its own.
 void ApplySelection(HWND dialog)
 {
     const int selected = SelectedController(dialog);
     ShownSelection = selected;
     EnableWindow(GetDlgItem(dialog, IDOK), selected != CB_ERR);
-    const BOOL fieldsEnabled = selected == CB_ERR || GetBChannelCount(static_cast<uint32_t>(selected) + 1) < 3;
+    uint32_t channels = 0;
+    ShownCountKnown = true;
+    if (selected != CB_ERR) {
+        BeginCapiStretch();
+        ShownCountKnown = KnownBChannelCount(static_cast<uint32_t>(selected) + 1, &channels);
+    }
+    const BOOL fieldsEnabled = selected == CB_ERR || (ShownCountKnown && channels < 3);
     const HWND focus = GetFocus();
     SetMsnFieldsEnabled(dialog, fieldsEnabled);
     if (focus != NULL && !IsWindowEnabled(focus))

@@ -8,8 +8,11 @@
 // The dialog's caption; the notice of a save that failed after it carries it too.
 extern const char MsnDialogCaption[];
 
-// Ends the dialog with IDOK (settings taken from the fields) or IDCANCEL (nothing changed).
+// Ends the dialog with IDOK (settings taken from the fields) or IDCANCEL (nothing changed); or, before
+// it is shown, with MsnDialogCapiSilent when the CAPI library does not tell the B channels of the
+// stored controller, so that the dialog cannot show what it would save.
 INT_PTR CALLBACK MsnDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+const INT_PTR MsnDialogCapiSilent = IDABORT;
 
 // Paints bitmap `bitmapId` of `module`, stretched, into the client area of `controlWindow`.
 BOOL PaintLogo(HINSTANCE module, HWND controlWindow, int bitmapId);

@@ -4,6 +4,7 @@
 
 #include <type_traits>
 
+#include "capi/bounded_question.h"
 #include "capi/capi_library.h"
 #include "dialog/failure_notice.h"
 #include "dialog/msn_dialog.h"
@@ -78,17 +79,12 @@ private:
     bool taken_;
 };
 
-// A lone primary-rate controller has no MSNs to edit. The B-channel query runs only when the first two
-// tests hold.
-bool OnlyControllerIsPrimaryRate()
-{
-    return AdapterSettings.ControllerCount == 1 && AdapterSettings.ControllerNumber <= 1 && GetBChannelCount(1) > 2;
-}
-
-// Saves the settings, all or nothing; false when nothing was saved. Only an administrator who confirmed
-// the dialog is told why; the skip path has no one to tell.
+// Saves the settings, all or nothing, after a wait of its own for the CAPI library; false when nothing
+// was saved. Only an administrator who confirmed the dialog is told why; the skip path has no one to
+// tell.
 bool Save(const char* keyPath, bool confirmedInDialog)
 {
+    BeginCapiStretch();
     SaveReport report;
     if (SaveParameters(keyPath, &report))
         return true;
@@ -98,18 +94,32 @@ bool Save(const char* keyPath, bool confirmedInDialog)
 }
 
 // Learns the controllers, shows the dialog unless it has nothing to offer, and saves on confirmation;
-// false when nothing was saved.
+// false when nothing was saved. What the dialog first shows (or the skip decision) is learned within
+// one wait for the CAPI library; when the library does not answer, the administrator is told at once,
+// rather than filling in a dialog whose settings could not be saved.
 bool OfferAndSave(const char* keyPath)
 {
     CapiLibrary binding;
-    uint32_t count;
-    if (GetControllerCount(&count))
-        AdapterSettings.ControllerCount = count;
-
-    if (OnlyControllerIsPrimaryRate())
-        return Save(keyPath, false);
-    if (DialogBoxParamA(ModuleHandle, MAKEINTRESOURCEA(IDD_MSN_PROPERTIES), NULL, MsnDialogProc, 0) == IDOK)
+    if (!KnownControllerCount(&AdapterSettings.ControllerCount)) {
+        ShowCapiSilent();
+        return false;
+    }
+    // A lone primary-rate controller has no MSNs to edit. The B-channel query runs only when the first
+    // two tests hold.
+    if (AdapterSettings.ControllerCount == 1 && AdapterSettings.ControllerNumber <= 1) {
+        uint32_t channels;
+        if (!KnownBChannelCount(1, &channels)) {
+            ShowCapiSilent();
+            return false;
+        }
+        if (channels > 2)
+            return Save(keyPath, false);
+    }
+    const INT_PTR ended = DialogBoxParamA(ModuleHandle, MAKEINTRESOURCEA(IDD_MSN_PROPERTIES), NULL, MsnDialogProc, 0);
+    if (ended == IDOK)
         return Save(keyPath, true);
+    if (ended == MsnDialogCapiSilent)
+        ShowCapiSilent();
     return false;
 }
 

@@ -43,7 +43,7 @@ void Record(CapiDoubleState* state, const char* event)
 void Delay(CapiDoubleState* state, volatile uint32_t* hold)
 {
     const uint32_t call = static_cast<uint32_t>(InterlockedIncrement(reinterpret_cast<volatile LONG*>(&state->calls)));
-    if (state->answerDelay != 0)
+    if (state->answerDelay != 0 && (state->delayedCalls == 0 || call <= state->delayedCalls))
         Sleep(state->answerDelay);
     while (*hold || (state->answerOnly != 0 && call > state->answerOnly))
         Sleep(5);

@@ -20,6 +20,7 @@ struct CapiDoubleState {
     uint32_t controllerCount;             // profile word 0
     uint16_t bChannels[CapiDoubleMaxControllers + 1];  // profile word 1, by controller number
     uint32_t answerDelay;                 // milliseconds each entry point waits before it answers
+    uint32_t delayedCalls;                // when set: only the first this many calls wait answerDelay
     volatile uint32_t holdInstalled;      // while set, CAPI_INSTALLED does not answer
     volatile uint32_t holdProfile;        // while set, CAPI_GET_PROFILE does not answer
     volatile uint32_t answerOnly;         // when set: the entry points answer this many calls in all, and

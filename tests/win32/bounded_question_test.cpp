@@ -1,11 +1,12 @@
 // Questions to the CAPI library are waited for with a bound: an answer within it changes nothing, a
-// question left unanswered is the last one the process asks. The CAPI test double answers late or not
-// at all while the test holds it. Giving up is for the life of the process, so each suite that makes a
-// question go unanswered runs in a process of its own.
+// question left unanswered stops the questions until its answer comes. The CAPI test double answers
+// late or not at all while the test holds it. Each suite that makes a question go unanswered runs in a
+// process of its own.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "capi/bounded_question.h"
 #include "capi/capi_library.h"
@@ -14,79 +15,113 @@
 
 namespace {
 
+// The cursors the code under test (linked into this program) sets, in order.
+std::vector<HCURSOR> CursorsSet;
+decltype(&SetCursor) RealSetCursor;
+HCURSOR WINAPI RecordCursor(HCURSOR cursor)
+{
+    CursorsSet.push_back(cursor);
+    return RealSetCursor(cursor);
+}
+
+// While it waits for an answer the caller shows the wait cursor, and the cursor it showed before comes
+// back.
 TEST(CapiSlow, AnswersWithinTheBoundChangeNothing)
 {
     CapiDoubleControl capi;
     capi.SetControllers({2, 30});
     capi.State().answerDelay = 1000;
+    const HCURSOR arrow = LoadCursorA(NULL, IDC_ARROW);
+    SetCursor(arrow);
+    CursorsSet.clear();
     {
-        CapiLibrary binding;
-        uint32_t count = 0;
-        ASSERT_TRUE(GetControllerCount(&count));
-        EXPECT_EQ(count, 2u);
+        const ImportReplacement hook(GetModuleHandleA(NULL), "USER32.dll", "SetCursor",
+                                     reinterpret_cast<void*>(&RecordCursor));
+        RealSetCursor = reinterpret_cast<decltype(&SetCursor)>(hook.Original());
+        ASSERT_NE(RealSetCursor, nullptr);
+        {
+            CapiLibrary binding;
+            uint32_t count = 0;
+            ASSERT_TRUE(GetControllerCount(&count));
+            EXPECT_EQ(count, 2u);
+        }
+        EXPECT_EQ(GetBChannelCount(2), 30u);
     }
-    EXPECT_EQ(GetBChannelCount(2), 30u);
     // The worker let the library go before it gave each answer: it was released with the binding.
     EXPECT_EQ(capi.TakeLog(), "attach installed profile(0) detach attach installed profile(2) detach");
     EXPECT_FALSE(CapiLibraryLoaded());
-    EXPECT_FALSE(CapiHasGoneSilent());
+    EXPECT_FALSE(CapiIsStuck());
+    const HCURSOR wait = LoadCursorA(NULL, IDC_WAIT);
+    EXPECT_EQ(CursorsSet, (std::vector<HCURSOR>{wait, arrow, wait, arrow, wait, arrow, wait, arrow}));
+    EXPECT_EQ(GetCursor(), arrow);
 }
 
 struct Unanswered {
     const char* entryPoint;
     volatile uint32_t CapiDoubleState::*hold;
-    const char* logUntilSilent;
+    const char* logUntilStuck;
+    uint32_t lateCount;  // what controller 2 counts once the late answer has come and CAPI is gone
 };
 
-// The B-channel query while one entry point does not answer; then every question that follows.
+// The B-channel query while one entry point does not answer; every question while it stays unanswered;
+// then the late answer, which counts for the call when it is a count.
 void CheckOneUnansweredQuestion(const Unanswered& c)
 {
     CapiDoubleControl capi;
     capi.SetControllers({2, 30});
     capi.State().*c.hold = 1;
     const DWORD start = GetTickCount();
-    EXPECT_EQ(GetBChannelCount(2), 0u) << c.entryPoint;
+    uint32_t count = 7;
+    EXPECT_FALSE(KnownBChannelCount(2, &count)) << c.entryPoint;
     const DWORD waited = GetTickCount() - start;
-    EXPECT_LT(waited, 2 * CapiAnswerTimeout) << c.entryPoint;
-    EXPECT_TRUE(CapiHasGoneSilent());
-    EXPECT_EQ(capi.TakeLog(), c.logUntilSilent);
+    EXPECT_GE(waited, CapiAnswerTimeout - 100) << c.entryPoint;
+    EXPECT_LT(waited, CapiAnswerTimeout + 1000) << c.entryPoint;
+    EXPECT_TRUE(CapiIsStuck());
+    EXPECT_EQ(capi.TakeLog(), c.logUntilStuck);
 
     // The binding has let the library go, but the worker is still inside it and keeps it loaded.
     EXPECT_EQ(CapiLibrary::Module, nullptr);
     EXPECT_EQ(capi.State().answering, 1u);
     EXPECT_TRUE(CapiLibraryLoaded());
 
-    // Nothing more is asked, and nothing waits.
+    // Nothing more is asked while it is inside, and nothing waits, though a new stretch begins.
+    BeginCapiStretch();
     const DWORD before = GetTickCount();
     {
         CapiLibrary binding;
         ASSERT_NE(CapiLibrary::Module, nullptr);
         EXPECT_FALSE(CapiInstalled());
-        uint32_t count = 7;
-        EXPECT_FALSE(GetControllerCount(&count));
-        EXPECT_EQ(count, 7u);
+        uint32_t controllers = 7;
+        EXPECT_FALSE(KnownControllerCount(&controllers));
+        EXPECT_EQ(controllers, 7u);
         CapiProfile profile = {};
         EXPECT_EQ(CapiGetProfile(1, &profile), CapiNotInstalled);
     }
-    EXPECT_EQ(GetBChannelCount(1), 0u);
-    EXPECT_LT(GetTickCount() - before, CapiAnswerTimeout);
+    EXPECT_FALSE(KnownBChannelCount(1, &count));
+    EXPECT_LT(GetTickCount() - before, 1000u);
     EXPECT_EQ(capi.TakeLog(), "");
 
-    // Once the late answer is given, the worker ends and the library is released.
+    // Once the late answer is given, the worker ends and the library is released; the library is asked
+    // again, and a count it gave late stands when it no longer says it is ready.
     capi.State().*c.hold = 0;
     EXPECT_TRUE(WaitUntilUnloaded("CAPI2032.DLL", 5000));
     EXPECT_EQ(capi.State().answering, 0u);
     EXPECT_EQ(capi.TakeLog(), "detach");
+    EXPECT_FALSE(CapiIsStuck());
+    capi.State().installedResult = 0x1009;
+    EXPECT_TRUE(KnownBChannelCount(2, &count)) << c.entryPoint;
+    EXPECT_EQ(count, c.lateCount) << c.entryPoint;
+    EXPECT_EQ(capi.TakeLog(), "attach installed detach");
 }
 
-TEST(CapiSilentProfile, TheUnansweredQuestionIsTheLastOne)
+TEST(CapiSilentProfile, NothingIsAskedUntilTheLateAnswer)
 {
-    CheckOneUnansweredQuestion({"CAPI_GET_PROFILE", &CapiDoubleState::holdProfile, "attach installed profile(2)"});
+    CheckOneUnansweredQuestion({"CAPI_GET_PROFILE", &CapiDoubleState::holdProfile, "attach installed profile(2)", 30});
 }
 
-TEST(CapiSilentInstalled, TheUnansweredQuestionIsTheLastOne)
+TEST(CapiSilentInstalled, NothingIsAskedUntilTheLateAnswer)
 {
-    CheckOneUnansweredQuestion({"CAPI_INSTALLED", &CapiDoubleState::holdInstalled, "attach installed"});
+    CheckOneUnansweredQuestion({"CAPI_INSTALLED", &CapiDoubleState::holdInstalled, "attach installed", 0});
 }
 
 // The worker's signal that it answered may come after the caller has taken the answer: when the answer
@@ -142,10 +177,10 @@ TEST(CapiStaleSignal, AnAnswerReachesOnlyItsOwnQuestion)
     EXPECT_TRUE(KnownBChannelCount(2, &count));
     EXPECT_EQ(count, 30u);
     EXPECT_TRUE(stale::signalHeld);
-    EXPECT_FALSE(CapiHasGoneSilent());
+    EXPECT_FALSE(CapiIsStuck());
 
     // The same worker, a new wait: the signal for the first answer arrives while the next question waits.
-    BeginCapiQuestions();
+    BeginCapiStretch();
     std::thread letGo([]() {
         Sleep(300);
         stale::letSignalGo = true;

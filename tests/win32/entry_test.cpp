@@ -20,6 +20,9 @@ namespace {
 
 const std::string MissingControllerHint =
     "The specified ISDN-Controller does not exist.\nPlease select an ISDN-Controller from the list.";
+const std::string PrimaryRateHint =
+    "The ISDN-Controller selected is an ISDN-Controller for the S2M port.\nMSN configurations are not possible "
+    "for the S2M controller or the Kestin ISDN-Controller Sable / Sable-R.";
 
 const auto Multi = Bytes;
 
@@ -119,11 +122,17 @@ protected:
     PropertiesDialogEntry entry = NULL;
 };
 
-// The notice that nothing was saved because the CAPI library did not tell the controller's B channels.
-std::string CapiSilentNotice(int controller)
+const std::string CapiSilentText =
+    "The CAPI 2.0 library does not answer, so the ISDN-Controllers cannot be configured now. Nothing was changed.";
+const std::string CountNotKnownHint =
+    "The number of B channels of the ISDN-Controller selected is not known: the CAPI 2.0 library does not "
+    "answer.\nPlease select another ISDN-Controller, or cancel.";
+
+std::string CountNotKnownNotice(int controller)
 {
-    return "The settings could not be saved. The CAPI 2.0 library did not answer, so the number of B channels of "
-           "ISDN-Controller " + std::to_string(controller) + " is not known.";
+    return "The CAPI 2.0 library did not answer, so the number of B channels of ISDN-Controller " +
+           std::to_string(controller) + " is not known. Nothing was saved: select another ISDN-Controller, press "
+           "OK again later, or cancel.";
 }
 
 TEST_F(Entry, TracedCall)
@@ -445,11 +454,11 @@ TEST_F(EntryUnsaved, AKeyThatCannotBeWrittenGivesCancel)
     }
 }
 
-// A CAPI that does not answer costs one bounded wait: the dialog still comes up and nothing more is
-// asked. But a count the CAPI never gave is no answer: the save is not made, and the administrator is
-// told. The worker left inside the library keeps it and the module loaded until it gets out, though
-// the caller has let the module go.
-TEST_F(Entry, AnUnansweredQuestionCostsOneWait)
+// A CAPI that does not answer costs one bounded wait, after which the administrator is told that it
+// does not answer, with no dialog to fill in vain; while its question stays unanswered, a later call
+// asks nothing and tells it at once. The worker left inside the library keeps it and the module loaded
+// until it gets out, though the caller has let the module go.
+TEST_F(Entry, ADeadCapiIsToldAtOnce)
 {
     const struct {
         const char* entryPoint;
@@ -459,30 +468,32 @@ TEST_F(Entry, AnUnansweredQuestionCostsOneWait)
         {"CAPI_INSTALLED", &CapiDoubleState::holdInstalled, "installed"},
         {"CAPI_GET_PROFILE", &CapiDoubleState::holdProfile, "installed profile(0)"},
     };
+    const ValueMap stored = {{"MSNs", Text(REG_MULTI_SZ, Multi("1\0\0", 3))}};
     for (const auto& c : cases) {
-        DeleteKeyTree(serviceKey);
-        ASSERT_TRUE(CreateKeyPath(keyPath));
+        Reset();
+        WriteValues(keyPath, stored);
         capi.SetControllers({30, 30});
         capi.State().*c.hold = 1;
         Load();
         capi.TakeLog();
-        const DWORD start = GetTickCount();
-        DWORD untilShown = 0;
-        bool listShown = true;
-        const Outcome outcome = Call([&](HWND dialog) {
-            untilShown = GetTickCount() - start;
-            listShown = ControlVisible(dialog, IDC_CONTROLLER_LIST);
-            TypeText(dialog, IDC_OUTGOING_MSN1, "5");
-            Click(dialog, IDOK);
-        });
-        EXPECT_TRUE(outcome.dialogShown) << c.entryPoint;
-        EXPECT_LT(untilShown, 2 * 5000u) << c.entryPoint;
-        EXPECT_FALSE(listShown) << c.entryPoint;
-        EXPECT_EQ(outcome.result, "CANCEL") << c.entryPoint;
-        EXPECT_EQ(notices.Texts(), std::vector<std::string>{CapiSilentNotice(1)}) << c.entryPoint;
-        notices.Clear();
-        EXPECT_EQ(ReadValues(keyPath), ValueMap()) << c.entryPoint;
-        EXPECT_EQ(capi.TakeLog(), c.asked) << c.entryPoint;
+        for (const char* call : {"first call", "second call"}) {
+            const DWORD start = GetTickCount();
+            const Outcome outcome = Call([](HWND dialog) { Click(dialog, IDOK); });
+            const DWORD took = GetTickCount() - start;
+            EXPECT_FALSE(outcome.dialogShown) << c.entryPoint << ", " << call;
+            EXPECT_EQ(outcome.result, "CANCEL") << c.entryPoint << ", " << call;
+            EXPECT_EQ(notices.Texts(), std::vector<std::string>{CapiSilentText}) << c.entryPoint << ", " << call;
+            notices.Clear();
+            EXPECT_EQ(ReadValues(keyPath), stored) << c.entryPoint << ", " << call;
+            if (call == std::string("first call")) {
+                EXPECT_GE(took, 4900u) << c.entryPoint;
+                EXPECT_LT(took, 5600u) << c.entryPoint;
+                EXPECT_EQ(capi.TakeLog(), c.asked) << c.entryPoint;
+            } else {
+                EXPECT_LT(took, 1000u) << c.entryPoint;
+                EXPECT_EQ(capi.TakeLog(), "") << c.entryPoint;
+            }
+        }
 
         Unload();
         EXPECT_NE(GetModuleHandleA("kestinwanpe.dll"), nullptr) << c.entryPoint;
@@ -523,9 +534,10 @@ TEST_F(Entry, WhatACallLearnedStandsWhenTheCapiStopsAnswering)
         // Count, controller 1 at initialisation, controller 2 when chosen; then the save's.
         {"primary-rate controller chosen", {2, 30}, stored1, 6, 1, true, "",
          {{"CntrlNr", Dword(2)}, {"WanEndPoints", Dword(30)}}, {}},
-        // The chosen controller's question is the first to go unanswered.
+        // The chosen controller's question is the first to go unanswered: OK does not take it, and the
+        // dialog is cancelled.
         {"chosen controller never answered", {2, 30}, stored1, 4, 1, true, "CANCEL", stored1,
-         {CapiSilentNotice(2)}},
+         {CountNotKnownNotice(2)}},
     };
     for (const auto& c : cases) {
         DeleteKeyTree(serviceKey);
@@ -647,72 +659,100 @@ TEST_F(LibrarySearch, OnlyWhereTheSystemKeepsIt)
     RemoveDirectoryA(dllDirectory.c_str());
 }
 
-// All the questions of one call wait five seconds at most, together: a CAPI that answers each question
-// late costs the call about that much, however many questions it asks, and the call saves the
-// configuration the CAPI described or nothing.
-class EntryBudget : public Entry {};
+// No wait the administrator sees lasts more than five seconds: the questions before the dialog appears
+// share five seconds, each choice in the list has five of its own, and so has the save after OK. A CAPI
+// that answers within a stretch is used, however slowly; one that has stopped answering costs one
+// stretch and is asked nothing more while its question is unanswered. When what the dialog would
+// show cannot be learned before it appears, the administrator is told at once and there is no dialog;
+// a chosen controller whose B channels are not known is not taken by OK.
+class EntryWaits : public Entry {};
 
-TEST_F(EntryBudget, AllTheQuestionsOfACallWaitFiveSecondsAtMost)
+TEST_F(EntryWaits, NoWaitLastsMoreThanFiveSeconds)
 {
-    const ValueMap stored = {{"MSNs", Text(REG_MULTI_SZ, Multi("1\0\0", 3))}, {"NetworkNumber", Sz("77")}};
+    // Controllers of 2 and 30 B channels, the first stored; the administrator chooses the second and
+    // presses OK (and cancels a dialog that stays open).
+    const ValueMap stored = {{"CntrlNr", Dword(1)}, {"MSNs", Text(REG_MULTI_SZ, Multi("1\0\0", 3))},
+                             {"NetworkNumber", Sz("77")}};
+    const ValueMap primaryRate = {{"CntrlNr", Dword(2)}, {"NetworkNumber", Sz("77")}, {"WanEndPoints", Dword(30)}};
+    const ValueMap primaryRateTapi = {{"Address", Text(REG_MULTI_SZ, AddressList("77", 30))},
+                                      {"Media Type", Text(REG_SZ, Multi("ISDN\0", 5))}};
     const struct {
         const char* name;
-        std::vector<uint16_t> controllers;
-        DWORD storedNumber;
-        std::vector<DWORD> delays;
-    } paths[] = {
-        {"lone primary-rate controller", {30}, 1, {1200, 4500, 4900, 5100}},
-        {"stored primary-rate controller of two", {2, 30}, 2, {1200, 4900}},
+        DWORD delay;          // how late the answers come
+        uint32_t delayed;     // only the first this many are late (0: all)
+        uint32_t answered;    // the CAPI answers this many questions, then none (0: all)
+        bool silent;          // the CAPI answers nothing at all
+        bool dialog;
+        bool countKnownAfterChoice;
+        std::string result;
+        bool saved;
+        std::vector<std::string> notices;
+    } cases[] = {
+        {"answers at once", 0, 0, 0, false, true, true, "", true, {}},
+        // Before the dialog 4 s (count, controller 1), the choice 2 s, the save 2 s.
+        {"every answer 1 s late", 1000, 0, 0, false, true, true, "", true, {}},
+        // The count does not come within the first five seconds.
+        {"every answer 3 s late", 3000, 0, 0, false, false, false, "CANCEL", false, {CapiSilentText}},
+        {"every answer 4.9 s late", 4900, 0, 0, false, false, false, "CANCEL", false, {CapiSilentText}},
+        {"only the first answer 4.9 s late", 4900, 1, 0, false, true, true, "", true, {}},
+        {"silent from the first question", 0, 0, 0, true, false, false, "CANCEL", false, {CapiSilentText}},
+        // Controller 1's B channels, which the dialog shows first, never come.
+        {"silent after the controller count", 0, 0, 2, false, false, false, "CANCEL", false, {CapiSilentText}},
+        // The save's question goes unanswered: the count the choice learned stands.
+        {"silent after the first choice", 0, 0, 6, false, true, true, "", true, {}},
+        // The choice's question goes unanswered: OK does not take the controller.
+        {"silent from the first choice", 0, 0, 4, false, true, false, "CANCEL", false, {CountNotKnownNotice(2)}},
     };
-    for (const auto& path : paths) {
-        const ValueMap saved = {{"CntrlNr", Dword(path.storedNumber)}, {"NetworkNumber", Sz("77")},
-                                {"WanEndPoints", Dword(30)}};
-        for (DWORD delay : path.delays) {
-            const std::string name = std::string(path.name) + ", answers after " + std::to_string(delay) + " ms";
-            Reset();
-            WriteValues(keyPath, stored);
-            WriteValues(keyPath, {{"CntrlNr", Dword(path.storedNumber)}});
-            ValueMap before = ReadValues(keyPath);
-            capi.SetControllers(path.controllers);
-            capi.State().answerDelay = delay;
-            Load();
-            // The time the call spends outside the dialog: until it shows (or the call returns), and
-            // from OK until the call returns.
-            const DWORD start = GetTickCount();
-            DWORD shown = 0, confirmed = 0;
-            const Outcome outcome = Call([&](HWND dialog) {
-                shown = GetTickCount();
-                // OK is disabled when the count of controllers never came and the stored one is not offered.
-                if (ControlEnabled(dialog, IDOK)) {
-                    confirmed = GetTickCount();
-                    Click(dialog, IDOK);
-                }
-            });
-            const DWORD end = GetTickCount();
-            const DWORD outsideDialog = outcome.dialogShown ? (shown - start) + (confirmed ? end - confirmed : 0)
-                                                            : end - start;
-            // Five seconds for CAPI and what the call does around the dialog; a bound per question
-            // would cost 7 s at 1.2 s an answer, and 10 s at 4.9 s.
-            EXPECT_LT(outsideDialog, 7000u) << name;
-            printf("%s: %s, %lu ms outside the dialog\n", name.c_str(), outcome.result.c_str(),
-                   static_cast<unsigned long>(outsideDialog));
-            if (outcome.result == "") {
-                EXPECT_EQ(ReadValues(keyPath), saved) << name;
-                EXPECT_EQ(ReadValues(tapiKey), (ValueMap{{"Address", Text(REG_MULTI_SZ, AddressList("77", 30))},
-                                                         {"Media Type", Text(REG_SZ, Multi("ISDN\0", 5))}}))
-                    << name;
-            } else {
-                EXPECT_EQ(outcome.result, "CANCEL") << name;
-                EXPECT_EQ(ReadValues(keyPath), before) << name;
-                EXPECT_FALSE(KeyExists(tapiKey)) << name;
-            }
-            // A delay of 1.2 s leaves room for the answers that decide; the others leave none.
-            if (delay == 1200)
-                EXPECT_EQ(outcome.result, "") << name;
-            notices.Clear();
-            capi.State().answerDelay = 0;
-            UnloadOnceReleased();
+    for (const auto& c : cases) {
+        Reset();
+        WriteValues(keyPath, stored);
+        capi.SetControllers({2, 30});
+        capi.State().calls = 0;
+        capi.State().answerDelay = c.delay;
+        capi.State().delayedCalls = c.delayed;
+        capi.State().answerOnly = c.answered;
+        capi.State().holdInstalled = c.silent;
+        Load();
+        const DWORD start = GetTickCount();
+        DWORD untilShown = 0, choice = 0, confirmed = 0;
+        bool msnEnabled = true;
+        std::string hint;
+        const Outcome outcome = Call([&](HWND dialog) {
+            untilShown = GetTickCount() - start;
+            const DWORD choosing = GetTickCount();
+            SelectController(dialog, 1);
+            choice = GetTickCount() - choosing;
+            msnEnabled = ControlEnabled(dialog, IDC_OUTGOING_MSN1);
+            hint = ControlText(dialog, IDC_HINT_TEXT);
+            confirmed = GetTickCount();
+            Click(dialog, IDOK);
+            if (!c.countKnownAfterChoice)
+                Click(dialog, IDCANCEL);
+        });
+        const DWORD end = GetTickCount();
+        const DWORD fromOk = end - confirmed;
+        const DWORD longest = outcome.dialogShown ? std::max(std::max(untilShown, choice), fromOk) : end - start;
+        if (outcome.dialogShown)
+            printf("%s: \"%s\"; %lu ms until the dialog showed, %lu ms for the choice, %lu ms from OK\n", c.name,
+                   outcome.result.c_str(), static_cast<unsigned long>(untilShown), static_cast<unsigned long>(choice),
+                   static_cast<unsigned long>(fromOk));
+        else
+            printf("%s: \"%s\" after %lu ms, no dialog\n", c.name, outcome.result.c_str(),
+                   static_cast<unsigned long>(longest));
+        EXPECT_LT(longest, 5600u) << c.name;
+        EXPECT_EQ(outcome.dialogShown, c.dialog) << c.name;
+        EXPECT_EQ(outcome.result, c.result) << c.name;
+        EXPECT_EQ(ReadValues(keyPath), c.saved ? primaryRate : stored) << c.name;
+        EXPECT_EQ(ReadValues(tapiKey), c.saved ? primaryRateTapi : ValueMap()) << c.name;
+        EXPECT_EQ(notices.Texts(), c.notices) << c.name;
+        if (c.dialog) {
+            EXPECT_FALSE(msnEnabled) << c.name;
+            EXPECT_EQ(hint, c.countKnownAfterChoice ? PrimaryRateHint : CountNotKnownHint) << c.name;
         }
+        notices.Clear();
+        capi.State().answerDelay = 0;
+        capi.State().delayedCalls = 0;
+        UnloadOnceReleased();
     }
 }
 
@@ -1224,8 +1264,8 @@ TEST_F(RealCapiGone, CountsFallBack)
 }
 
 // The server's faults while the administrator works in the dialog, with controllers of 2 and 30 B
-// channels and the primary-rate one stored: what the dialog learned is what the save writes; a count it
-// never learned is not saved, and the administrator is told.
+// channels and the primary-rate one stored: what the dialog learned is what the save writes; when what
+// the dialog would show first is not learned in time, there is no dialog, and the administrator is told.
 TEST_F(RealCapiDialogFaults, TheSaveWritesWhatTheDialogLearned)
 {
     const char* faultFileVariable = getenv("KESTIN_CAPI_FAULT_FILE");
@@ -1237,26 +1277,25 @@ TEST_F(RealCapiDialogFaults, TheSaveWritesWhatTheDialogLearned)
     const ValueMap stored = {{"CntrlNr", Dword(2)}, {"MSNs", Text(REG_MULTI_SZ, Multi("1\0\0", 3))},
                              {"NetworkNumber", Sz("5551234")}};
     const ValueMap primaryRate = {{"CntrlNr", Dword(2)}, {"NetworkNumber", Sz("5551234")}, {"WanEndPoints", Dword(30)}};
-    const std::string notKnown = "The settings could not be saved. The CAPI 2.0 library did not answer, so the "
-                                 "number of B channels of ISDN-Controller 2 is not known.";
     const struct {
         const char* fault;
         const char* asked;  // count, controller 2 at initialisation, the save's question
+        bool dialog;
         bool msnFieldsEnabled;
         DWORD exitCode;
         ValueMap key;
         ValueMap tapi;
         std::vector<std::string> notices;
     } cases[] = {
-        {"none", "0 2 2", false, 0, primaryRate, IsdnTapiEntry("5551234", 30), {}},
-        // The save's question goes unanswered within what is left of the call's five seconds.
-        {"slow:2", "0 2 2", false, 0, primaryRate, IsdnTapiEntry("5551234", 30), {}},
+        {"none", "0 2 2", true, false, 0, primaryRate, IsdnTapiEntry("5551234", 30), {}},
+        // Four seconds before the dialog; the save waits on its own.
+        {"slow:2", "0 2 2", true, false, 0, primaryRate, IsdnTapiEntry("5551234", 30), {}},
         // The connection is gone when the save asks: the count learned at initialisation stands.
-        {"drop-after:2", "0 2", false, 0, primaryRate, IsdnTapiEntry("5551234", 30), {}},
-        // Controller 2 never answered: its fields are usable, and OK saves nothing.
-        {"slow:4.9", "0 2", true, 1, stored, {}, {notKnown}},
+        {"drop-after:2", "0 2", true, false, 0, primaryRate, IsdnTapiEntry("5551234", 30), {}},
+        // Controller 2 does not answer within the five seconds before the dialog: no dialog.
+        {"slow:4.9", "0 2", false, false, 1, stored, {}, {CapiSilentText}},
         // An error answer is an answer: the dialog and the save both take controller 2 as basic rate.
-        {"drop-after:1", "0", true, 0,
+        {"drop-after:1", "0", true, true, 0,
          {{"CntrlNr", Dword(2)}, {"MSNs", Text(REG_MULTI_SZ, Multi("1\0\0", 3))}, {"NetworkNumber", Sz("5551234")}},
          IsdnTapiEntry("5551234", 2), {}},
     };
@@ -1264,12 +1303,15 @@ TEST_F(RealCapiDialogFaults, TheSaveWritesWhatTheDialogLearned)
         Reset();
         WriteValues(keyPath, stored);
         std::ofstream(faultFile.c_str(), std::ios::trunc) << c.fault << "\n";
-        bool msnEnabled = !c.msnFieldsEnabled;
+        bool shown = false;
+        bool msnEnabled = c.msnFieldsEnabled;
         const HostRun run = RunSetupHost("\"" + keyPath + "\"", "", [&](HWND dialog) {
+            shown = true;
             msnEnabled = ControlEnabled(dialog, IDC_OUTGOING_MSN1);
             Click(dialog, IDOK);
         }, 20000);
         EXPECT_FALSE(run.stopped) << c.fault;
+        EXPECT_EQ(shown, c.dialog) << c.fault;
         EXPECT_EQ(msnEnabled, c.msnFieldsEnabled) << c.fault;
         EXPECT_EQ(run.exitCode, c.exitCode) << c.fault << "\n" << run.output;
         EXPECT_EQ(ReadValues(keyPath), c.key) << c.fault;
@@ -1281,9 +1323,9 @@ TEST_F(RealCapiDialogFaults, TheSaveWritesWhatTheDialogLearned)
 
 // Each fault mode of the remote-CAPI server, with a lone primary-rate controller and no display: the
 // setup always returns, within a bound; the questions that reach the server and the result follow
-// from what the DLL could learn. A question left unanswered ends the questions of the process; all the
-// questions of a call wait five seconds at most, together; a count the call learned stands when a later
-// question fails; and what the call never learned is not saved.
+// from what the DLL could learn. The questions before the skip decision share five seconds, and the
+// save has five of its own; a count the call learned stands when a later question fails; what the call
+// cannot learn before the skip decision is not guessed, and nothing is saved.
 TEST_F(RealCapiFaults, EveryCallReturnsAndReportsWhatItSaved)
 {
     ASSERT_EQ(getenv("DISPLAY"), nullptr);
@@ -1305,7 +1347,7 @@ TEST_F(RealCapiFaults, EveryCallReturnsAndReportsWhatItSaved)
     } cases[] = {
         {"none", "0 1 1", 0, primaryRate, IsdnTapiEntry("5551234", 30)},
         {"slow:1", "0 1 1", 0, primaryRate, IsdnTapiEntry("5551234", 30)},
-        // The answers that decide come within the call's five seconds; the save's question does not.
+        // Four seconds for the skip decision, two for the save.
         {"slow:2", "0 1 1", 0, primaryRate, IsdnTapiEntry("5551234", 30)},
         // The skip decision's question is asked with what is left of the five seconds, and goes unanswered.
         {"slow:4.5", "0 1", 1, stored, {}},
@@ -1313,6 +1355,7 @@ TEST_F(RealCapiFaults, EveryCallReturnsAndReportsWhatItSaved)
         {"slow:5.1", "0", 1, stored, {}},
         {"silent", "0", 1, stored, {}},
         {"slow:8", "0", 1, stored, {}},
+        // An error answer is an answer: a basic-rate controller, whose dialog cannot be shown here.
         {"drop-after:1", "0", 1, stored, {}},
         // The skip decision was learned from an answer: the save writes it though its own question fails.
         {"drop-after:2", "0 1", 0, primaryRate, IsdnTapiEntry("5551234", 30)},
@@ -1325,8 +1368,8 @@ TEST_F(RealCapiFaults, EveryCallReturnsAndReportsWhatItSaved)
         std::ofstream(faultFile.c_str(), std::ios::trunc) << c.fault << "\n";
         const HostRun run = RunSetupHost("\"" + keyPath + "\"", "", nullptr, 20000);
         EXPECT_FALSE(run.stopped) << c.fault << ": no return within 20 s";
-        // Five seconds for CAPI, and the host's start and end.
-        EXPECT_LT(run.milliseconds, 8000u) << c.fault;
+        // Five seconds before the skip decision and five for the save at most, and the host's start and end.
+        EXPECT_LT(run.milliseconds, 13000u) << c.fault;
         EXPECT_EQ(run.exitCode, c.exitCode) << c.fault << "\n" << run.output;
         EXPECT_EQ(ReadValues(keyPath), c.key) << c.fault;
         EXPECT_EQ(ReadValues(tapiKey), c.tapi) << c.fault;

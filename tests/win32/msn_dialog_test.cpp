@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <set>
 
+#include "capi/bounded_question.h"
 #include "capi/capi_library.h"
 #include "dialog/msn_dialog.h"
 #include "dialog_driver.h"
@@ -327,6 +328,61 @@ TEST_F(MsnDialog, TheFieldsFollowTheBChannelCountOfTheController)
         EXPECT_EQ(atInitialisation, std::vector<bool>(4, c.enabled)) << c.bChannels << " B channels";
         EXPECT_EQ(afterChoice, std::vector<bool>(4, c.enabled)) << c.bChannels << " B channels";
     }
+}
+
+// A controller whose B channels the CAPI library does not tell is not shown as a basic-rate one: the
+// stored one ends the dialog before it is shown; a chosen one gets no MSN fields and a hint that says
+// so, and OK does not take it. Once the library has answered, OK shows what it learned, and only the
+// next OK takes it.
+TEST_F(MsnDialog, AControllerWhoseCountIsNotKnown)
+{
+    const std::string notKnownHint =
+        "The number of B channels of the ISDN-Controller selected is not known: the CAPI 2.0 library does not "
+        "answer.\nPlease select another ISDN-Controller, or cancel.";
+    const std::string notKnownNotice =
+        "The CAPI 2.0 library did not answer, so the number of B channels of ISDN-Controller 2 is not known. "
+        "Nothing was saved: select another ISDN-Controller, press OK again later, or cancel.";
+    MessageBoxWatcher notices(DialogCaption);
+
+    Prepare(2, 2, {2, 30});
+    capi.State().holdProfile = 1;
+    bool shown = false;
+    EXPECT_EQ(RunMsnDialog([&](HWND) { shown = true; }), MsnDialogCapiSilent);
+    EXPECT_FALSE(shown);
+    capi.State().holdProfile = 0;
+    for (int waited = 0; CapiIsStuck() && waited < 5000; waited += 10)
+        Sleep(10);
+    ASSERT_FALSE(CapiIsStuck());
+
+    Prepare(2, 1, {2, 30});
+    Enabling chosen, afterOk, afterAnswer;
+    bool openAfterOk = false, openAfterAnswer = false;
+    std::vector<std::string> noticesAfterOk;
+    const INT_PTR result = RunMsnDialog([&](HWND dialog) {
+        capi.State().holdProfile = 1;
+        SelectController(dialog, 1);
+        chosen = ReadEnabling(dialog);
+        Click(dialog, IDOK);
+        afterOk = ReadEnabling(dialog);
+        openAfterOk = IsWindowVisible(dialog) != FALSE;
+        noticesAfterOk = notices.Texts();
+        capi.State().holdProfile = 0;
+        for (int waited = 0; CapiIsStuck() && waited < 5000; waited += 10)
+            Sleep(10);
+        Click(dialog, IDOK);
+        afterAnswer = ReadEnabling(dialog);
+        openAfterAnswer = IsWindowVisible(dialog) != FALSE;
+        Click(dialog, IDOK);
+    });
+    ExpectEnabling(chosen, true, false, IDC_CONTROLLER_LIST, notKnownHint, "chosen, not answered");
+    ExpectEnabling(afterOk, true, false, IDC_CONTROLLER_LIST, notKnownHint, "OK while not answered");
+    EXPECT_TRUE(openAfterOk);
+    EXPECT_EQ(noticesAfterOk, std::vector<std::string>{notKnownNotice});
+    ExpectEnabling(afterAnswer, true, false, IDC_CONTROLLER_LIST, PrimaryRateHint, "OK once answered");
+    EXPECT_TRUE(openAfterAnswer);
+    EXPECT_EQ(notices.Texts(), std::vector<std::string>{notKnownNotice});
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(AdapterSettings.ControllerNumber, 2u);
 }
 
 TEST_F(MsnDialog, OkTakesTheSelectionAndTheFieldsAsTyped)

@@ -26,8 +26,8 @@ static const char* const Nt40Kernel32[] = {
 static const char* const Nt40User32[] = {
     "BeginPaint", "CreateDialogParamA", "DestroyWindow", "DialogBoxParamA", "EnableWindow", "EndDialog",
     "EndPaint", "GetClientRect", "GetDC", "GetDlgItem", "GetFocus", "GetDlgItemTextA", "GetWindowLongA", "GetWindowTextA",
-    "InvalidateRect", "IsWindow", "IsWindowEnabled", "IsWindowVisible", "LoadBitmapA", "LoadIconA",
-    "MessageBoxA", "PostMessageA", "ReleaseDC", "SendDlgItemMessageA", "SendMessageA", "SetDlgItemTextA",
+    "InvalidateRect", "IsWindow", "IsWindowEnabled", "IsWindowVisible", "LoadBitmapA", "LoadCursorA", "LoadIconA",
+    "MessageBoxA", "PostMessageA", "ReleaseDC", "SendDlgItemMessageA", "SendMessageA", "SetCursor", "SetDlgItemTextA",
     "SetFocus", "SetWindowLongA", "SetWindowPos", "SetWindowTextA", "ShowWindow", "UpdateWindow", NULL};
 
 static const char* const Nt40Gdi32[] = {
