@@ -9,7 +9,9 @@
 # test double instead, --remote a remote-CAPI server of yours, --system-capi this machine's own CAPI 2.0
 # configuration. With
 # $DISPLAY the dialog is yours to use; without one it runs on a private Xvfb display, a screenshot is
-# saved and the dialog is confirmed. The keys are printed before and after.
+# saved, the dialog is confirmed (and cancelled if OK leaves it open), and every notice is answered and
+# its text printed. The keys are printed before and after. KESTIN_WINEPREFIX names another wine prefix
+# than the project's (build/win32/wine-prefix).
 set -eu
 cd "$(dirname "$0")/.."
 arguments=("$@")
@@ -36,7 +38,7 @@ if [ -z "${KESTIN_IN_XVFB:-}" ]; then
     fi
 fi
 
-export WINEPREFIX=$PWD/build/win32/wine-prefix WINEDEBUG=-all
+export WINEPREFIX=${KESTIN_WINEPREFIX:-$PWD/build/win32/wine-prefix} WINEDEBUG=-all
 bash scripts/wine-prefix.sh "$WINEPREFIX"
 key='SYSTEM\CurrentControlSet\Services\KestinWan1\Parameters'
 tapi='SOFTWARE\Microsoft\Tapi Devices\KestinWan'
@@ -86,26 +88,47 @@ case $capi in
 esac
 
 output=$run/host-output
+host_command=(wine kestin_setup_host.exe "$key")
+if [ -n "${KESTIN_IN_XVFB:-}" ]; then
+    # Nobody is at this screen: the notices are read and answered; their texts follow the host's output.
+    host_command=(wine kestin_notice_answerer.exe kestin_setup_host.exe "$key")
+fi
 (cd "$folder" && KESTIN_CAPI_CHANNELS=$controllers WINEDLLOVERRIDES=$overrides \
-    wine kestin_setup_host.exe "$key" >"$output" 2>/dev/null) &
+    "${host_command[@]}" >"$output" 2>/dev/null) &
 host=$!
 if [ -n "${KESTIN_IN_XVFB:-}" ]; then
-    # Headless: take a picture of the dialog, then confirm it with Enter.
+    # Headless: take a picture of the dialog, then confirm it with Enter. A notice carries the dialog's
+    # caption too, but it is answered at once: only a window still there a second later is the dialog.
     caption="Kestin NDIS WAN CAPI Driver Properties"
     window=
     while [ -z "$window" ] && kill -0 "$host" 2>/dev/null; do
         window=$(xdotool search --onlyvisible --name "$caption" 2>/dev/null | head -n 1 || true)
-        [ -n "$window" ] || sleep 0.2
+        if [ -z "$window" ]; then
+            sleep 0.2
+        else
+            sleep 1
+            xdotool getwindowname "$window" >/dev/null 2>&1 || window=
+        fi
     done
     if [ -n "$window" ]; then
-        sleep 1
         picture=build/demo-dialog.png
         eval "$(xdotool getwindowgeometry --shell "$window")"
         import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$picture"
         echo "== the dialog, as shown on the private display: $PWD/$picture"
         xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 3)) key Return
+        # The save waits five seconds at most for CAPI. A dialog that OK leaves open (its controller's B
+        # channels are not known) is cancelled, as an administrator would.
+        for _ in $(seq 100); do
+            kill -0 "$host" 2>/dev/null || break
+            sleep 0.1
+        done
+        if kill -0 "$host" 2>/dev/null && xdotool getwindowname "$window" >/dev/null 2>&1; then
+            echo "== OK left the dialog open: cancelled"
+            xdotool key Escape
+        fi
     else
-        echo "== no dialog came up (a lone primary-rate controller is saved without one)"
+        echo "== no dialog came up (a lone primary-rate controller is saved without one; a CAPI that does"
+        echo "   not answer is told in a notice)"
     fi
 else
     echo "== the dialog is on $DISPLAY: choose the controller and MSNs, then OK or Cancel"

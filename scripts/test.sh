@@ -13,7 +13,7 @@ bash scripts/build.sh
 # resource the others need. Wine takes only absolute prefix paths.
 makers=()
 for prefix in "wine-prefix" "wine-prefix-no-display" "wine-prefix-without-capi --without-capi" \
-    "wine-prefix-nt40 --without-capi --nt40" "wine-prefix-faults --without-capi"; do
+    "wine-prefix-nt40 --without-capi --nt40" "wine-prefix-faults --without-capi" "wine-prefix-demo"; do
     # shellcheck disable=SC2086
     bash scripts/wine-prefix.sh "$PWD"/build/win32/$prefix &
     makers+=($!)
