@@ -222,25 +222,40 @@ void LeaveInside(PendingQuestion* question)
     LeftInThisCall = true;
 }
 
-// The wait cursor, as Windows programs show one while they keep the user waiting; the cursor shown
-// before comes back when the holder goes.
+// The wait cursor, as Windows programs show one while they keep the user waiting, from when it is
+// shown until the holder goes; then the cursor shown before comes back.
 class WaitCursor {
 public:
-    WaitCursor() : before_(SetCursor(LoadCursorA(NULL, IDC_WAIT))) {}
-    ~WaitCursor() { SetCursor(before_); }
+    WaitCursor() : shown_(false), before_(NULL) {}
+    ~WaitCursor()
+    {
+        if (shown_)
+            SetCursor(before_);
+    }
+    bool Shown() const { return shown_; }
+    void Show()
+    {
+        before_ = SetCursor(LoadCursorA(NULL, IDC_WAIT));
+        shown_ = true;
+    }
 
 private:
     WaitCursor(const WaitCursor&);
     WaitCursor& operator=(const WaitCursor&);
+    bool shown_;
     HCURSOR before_;
 };
+
+// An answer that has not come within this many milliseconds keeps the user waiting: the wait cursor
+// shows. A CAPI that answers at once never changes the cursor.
+const DWORD WaitCursorDelay = 50;
 
 // Waits until `question` is answered, charging the wait to the stretch's WaitLeft; false when that ran
 // out first. The event may still carry the signal of an answer the caller took before the worker
 // signalled it: only the question's own state says that this question is answered.
 bool AwaitAnswer(Worker* worker, PendingQuestion* question)
 {
-    const WaitCursor cursor;
+    WaitCursor cursor;
     const DWORD start = GetTickCount();
     for (;;) {
         const DWORD waited = GetTickCount() - start;
@@ -249,11 +264,17 @@ bool AwaitAnswer(Worker* worker, PendingQuestion* question)
             WaitLeft = left;
             return true;
         }
-        if (left == 0 || WaitForSingleObject(worker->answered, left) == WAIT_FAILED) {
-            WaitLeft = 0;
-            return false;
-        }
+        if (left == 0)
+            break;
+        const DWORD signalled =
+            WaitForSingleObject(worker->answered, cursor.Shown() || left < WaitCursorDelay ? left : WaitCursorDelay);
+        if (signalled == WAIT_FAILED)
+            break;
+        if (signalled == WAIT_TIMEOUT && !cursor.Shown())
+            cursor.Show();
     }
+    WaitLeft = 0;
+    return false;
 }
 
 // Hands the question to the worker and waits for its answer within what is left of the stretch's wait.

@@ -24,8 +24,8 @@ HCURSOR WINAPI RecordCursor(HCURSOR cursor)
     return RealSetCursor(cursor);
 }
 
-// While it waits for an answer the caller shows the wait cursor, and the cursor it showed before comes
-// back.
+// While it waits for an answer that does not come at once, the caller shows the wait cursor, and the
+// cursor it showed before comes back; an answer that comes at once leaves the cursor alone.
 TEST(CapiSlow, AnswersWithinTheBoundChangeNothing)
 {
     CapiDoubleControl capi;
@@ -46,9 +46,12 @@ TEST(CapiSlow, AnswersWithinTheBoundChangeNothing)
             EXPECT_EQ(count, 2u);
         }
         EXPECT_EQ(GetBChannelCount(2), 30u);
+        capi.State().answerDelay = 0;
+        EXPECT_EQ(GetBChannelCount(1), 2u);
     }
     // The worker let the library go before it gave each answer: it was released with the binding.
-    EXPECT_EQ(capi.TakeLog(), "attach installed profile(0) detach attach installed profile(2) detach");
+    EXPECT_EQ(capi.TakeLog(), "attach installed profile(0) detach attach installed profile(2) detach "
+                              "attach installed profile(1) detach");
     EXPECT_FALSE(CapiLibraryLoaded());
     EXPECT_FALSE(CapiIsStuck());
     const HCURSOR wait = LoadCursorA(NULL, IDC_WAIT);
