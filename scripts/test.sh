@@ -23,8 +23,9 @@ for maker in "${makers[@]}"; do
 done
 # A wineserver ends a few seconds after its last program; a program starting just then loses its
 # connection ("recvmsg: Connection reset by peer"). Each prefix's server stays up until the tests end.
+# A server still up from a run that was stopped part-way is kept as it is.
 for prefix in build/win32/wine-prefix*/; do
-    WINEPREFIX="$PWD/$prefix" wineserver -p </dev/null >/dev/null 2>&1
+    WINEPREFIX="$PWD/$prefix" wineserver -p </dev/null >/dev/null 2>&1 || true
 done
 # One run over both trees, so that one summary closes it.
 printf 'subdirs("native")\nsubdirs("win32")\n' > build/CTestTestfile.cmake
