@@ -168,10 +168,12 @@ TEST(CapiStaleSignal, AnAnswerReachesOnlyItsOwnQuestion)
     capi.SetControllers({2, 30});
     stale::capiState = &capi.State();
     const HMODULE program = GetModuleHandleA(NULL);
-    stale::realSetEvent = reinterpret_cast<decltype(&SetEvent)>(
-        ReplaceImport(program, "KERNEL32.dll", "SetEvent", reinterpret_cast<void*>(&stale::HoldTheWorkersSignal)));
-    stale::realGetModuleFileNameA = reinterpret_cast<decltype(&GetModuleFileNameA)>(ReplaceImport(
-        program, "KERNEL32.dll", "GetModuleFileNameA", reinterpret_cast<void*>(&stale::AnswerAsTheCallerGivesUp)));
+    const ImportReplacement setEvent(program, "KERNEL32.dll", "SetEvent",
+                                     reinterpret_cast<void*>(&stale::HoldTheWorkersSignal));
+    const ImportReplacement getModuleFileName(program, "KERNEL32.dll", "GetModuleFileNameA",
+                                              reinterpret_cast<void*>(&stale::AnswerAsTheCallerGivesUp));
+    stale::realSetEvent = reinterpret_cast<decltype(&SetEvent)>(setEvent.Original());
+    stale::realGetModuleFileNameA = reinterpret_cast<decltype(&GetModuleFileNameA)>(getModuleFileName.Original());
     ASSERT_NE(stale::realSetEvent, nullptr);
     ASSERT_NE(stale::realGetModuleFileNameA, nullptr);
 
@@ -192,9 +194,6 @@ TEST(CapiStaleSignal, AnAnswerReachesOnlyItsOwnQuestion)
     EXPECT_EQ(count, 2u) << "the late signal answered the next question";
     letGo.join();
     EXPECT_EQ(capi.TakeLog(), "attach installed profile(2) detach attach installed profile(1) detach");
-
-    ReplaceImport(program, "KERNEL32.dll", "SetEvent", reinterpret_cast<void*>(stale::realSetEvent));
-    ReplaceImport(program, "KERNEL32.dll", "GetModuleFileNameA", reinterpret_cast<void*>(stale::realGetModuleFileNameA));
 }
 
 }  // namespace
