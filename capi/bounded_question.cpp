@@ -23,8 +23,8 @@ struct PendingQuestion {
     DWORD controller;
     DWORD info;
     CapiProfile profile;
-    // While the caller waits, its binding keeps the library loaded. A caller that gives up leaves here
-    // a reference of the worker's own, which the worker drops once it is out of the library.
+    // The caller's binding's reference to the library: the worker drops it once it is out of the library
+    // when the caller has given up (and left it to the worker), else the binding does.
     HMODULE library;
 };
 
@@ -91,8 +91,8 @@ DWORD WINAPI AnswerQuestions(void* parameter)
     return 0;
 }
 
-// One reference to a loaded module, taken by loading its file again; released on destruction unless
-// handed over.
+// The worker's reference to the module with its code, taken by loading that module's file again;
+// released on destruction unless handed over to the worker.
 class ModuleReference {
 public:
     ModuleReference() : handle_(NULL) {}
@@ -223,10 +223,17 @@ void LeaveInside(PendingQuestion* question)
 }
 
 // The wait cursor, as Windows programs show one while they keep the user waiting, from when it is
-// shown until the holder goes; then the cursor shown before comes back.
+// shown until the holder goes; then the cursor shown before comes back. It is loaded before a question
+// is handed over: loading it needs the system's loader, which a library stuck in loading a DLL of its
+// own holds for as long as it is stuck.
 class WaitCursor {
 public:
-    WaitCursor() : shown_(false), before_(NULL) {}
+    WaitCursor() : shown_(false), before_(NULL)
+    {
+        // A shared system cursor: loaded once, never destroyed.
+        if (Shape == NULL)
+            Shape = LoadCursorA(NULL, IDC_WAIT);
+    }
     ~WaitCursor()
     {
         if (shown_)
@@ -235,16 +242,18 @@ public:
     bool Shown() const { return shown_; }
     void Show()
     {
-        before_ = SetCursor(LoadCursorA(NULL, IDC_WAIT));
+        before_ = SetCursor(Shape);
         shown_ = true;
     }
 
 private:
     WaitCursor(const WaitCursor&);
     WaitCursor& operator=(const WaitCursor&);
+    static HCURSOR Shape;
     bool shown_;
     HCURSOR before_;
 };
+HCURSOR WaitCursor::Shape = NULL;
 
 // An answer that has not come within this many milliseconds keeps the user waiting: the wait cursor
 // shows. A CAPI that answers at once never changes the cursor.
@@ -253,9 +262,8 @@ const DWORD WaitCursorDelay = 50;
 // Waits until `question` is answered, charging the wait to the stretch's WaitLeft; false when that ran
 // out first. The event may still carry the signal of an answer the caller took before the worker
 // signalled it: only the question's own state says that this question is answered.
-bool AwaitAnswer(Worker* worker, PendingQuestion* question)
+bool AwaitAnswer(Worker* worker, PendingQuestion* question, WaitCursor* cursor)
 {
-    WaitCursor cursor;
     const DWORD start = GetTickCount();
     for (;;) {
         const DWORD waited = GetTickCount() - start;
@@ -267,42 +275,43 @@ bool AwaitAnswer(Worker* worker, PendingQuestion* question)
         if (left == 0)
             break;
         const DWORD signalled =
-            WaitForSingleObject(worker->answered, cursor.Shown() || left < WaitCursorDelay ? left : WaitCursorDelay);
+            WaitForSingleObject(worker->answered, cursor->Shown() || left < WaitCursorDelay ? left : WaitCursorDelay);
         if (signalled == WAIT_FAILED)
             break;
-        if (signalled == WAIT_TIMEOUT && !cursor.Shown())
-            cursor.Show();
+        if (signalled == WAIT_TIMEOUT && !cursor->Shown())
+            cursor->Show();
     }
     WaitLeft = 0;
     return false;
 }
 
 // Hands the question to the worker and waits for its answer within what is left of the stretch's wait.
-// True when it came in time: the answer is then in the question. `library` is held by the caller's
-// binding.
-bool Ask(const QuestionHold& question, HMODULE library)
+// True when it came in time: the answer is then in the question. `*library` is the caller's binding's
+// reference to the library. A question given up is left to the worker with that reference (*library
+// becomes NULL): the worker drops it once it is out of the library. Nothing between the hand-over and
+// the caller's return waits for the system's loader, which the library may hold while it is stuck.
+bool Ask(const QuestionHold& question, HMODULE* library)
 {
-    if (StillInside() || WaitLeft == 0 || question.Get() == NULL || library == NULL ||
+    if (StillInside() || WaitLeft == 0 || question.Get() == NULL || *library == NULL ||
         (CurrentWorker == NULL && !StartWorker()))
         return false;
     Worker* worker = CurrentWorker;
     question->holders = 2;
-    worker->question = question.Get();
-    SetEvent(worker->wake);
-    if (AwaitAnswer(worker, question.Get()))
-        return true;
-
-    // Too late. The caller's binding may release the library once the caller has gone, so the worker
-    // gets a reference of its own, taken while the binding still holds the library. (Only a library
-    // whose path does not fit MAX_PATH could not be loaded again; the worker then goes without.)
-    ModuleReference workerReference;
-    workerReference.Take(library);
-    question->library = workerReference.Handle();
-    // Answered in the meantime after all: the worker wrote the answer before it moved the state.
+    question->library = *library;
+    {
+        WaitCursor cursor;
+        worker->question = question.Get();
+        SetEvent(worker->wake);
+        if (AwaitAnswer(worker, question.Get(), &cursor))
+            return true;
+    }
+    // Too late, unless it was answered in the meantime after all: the worker wrote the answer before it
+    // moved the state.
     if (InterlockedCompareExchange(&question->state, Abandoned, Pending) != Pending)
         return true;
-    workerReference.HandOver();
-    // The worker stays inside the library; it ends by itself once it gets out, with the answer.
+    // The worker stays inside the library with the binding's reference; it ends by itself once it gets
+    // out, with the answer.
+    *library = NULL;
     LeaveInside(question.Get());
     EndWorker(0);
     return false;
@@ -310,7 +319,7 @@ bool Ask(const QuestionHold& question, HMODULE library)
 
 }  // namespace
 
-bool AskCapiInstalled(HMODULE library, CapiInstalledEntry entry, DWORD* info)
+bool AskCapiInstalled(HMODULE* library, CapiInstalledEntry entry, DWORD* info)
 {
     QuestionHold question;
     if (question.Get() == NULL)
@@ -322,7 +331,8 @@ bool AskCapiInstalled(HMODULE library, CapiInstalledEntry entry, DWORD* info)
     return true;
 }
 
-bool AskCapiProfile(HMODULE library, CapiGetProfileEntry entry, DWORD controller, CapiProfile* profile, DWORD* info)
+bool AskCapiProfile(HMODULE* library, CapiGetProfileEntry entry, DWORD controller, CapiProfile* profile,
+                    DWORD* info)
 {
     QuestionHold question;
     if (question.Get() == NULL)

@@ -7,8 +7,8 @@
 // questions it asks, and once that is used up its further questions go unanswered at once. A question
 // left unanswered while the worker is inside the library is left to it, and the library is asked
 // nothing more until the worker gets out; a count it then brings counts for the call that asked. The
-// worker holds the module with this code for its whole life, and a question left to it comes with a
-// reference of its own to the CAPI library, so neither is unloaded while the worker is inside; it owns
+// worker holds the module with this code for its whole life, and a question left to it comes with the
+// binding's reference to the CAPI library, so neither is unloaded while the worker is inside; it owns
 // each answer until the caller takes it, so an abandoned worker never touches memory the caller has
 // left. The first question starts the worker; EndCapiQuestions ends it. While the caller waits for an
 // answer, it shows the wait cursor.
@@ -20,13 +20,15 @@
 // Milliseconds the questions of one stretch may wait for their answers, together.
 const DWORD CapiAnswerTimeout = 5000;
 
-// CAPI_INSTALLED of `library` (which the caller's binding holds), through `entry`. False, with *info
-// untouched, when the question could not be asked or was not answered in time.
-bool AskCapiInstalled(HMODULE library, CapiInstalledEntry entry, DWORD* info);
+// CAPI_INSTALLED of `*library` (the caller's binding's reference), through `entry`. False, with *info
+// untouched, when the question could not be asked or was not answered in time; a question given up is
+// left to the worker with that reference, and *library becomes NULL.
+bool AskCapiInstalled(HMODULE* library, CapiInstalledEntry entry, DWORD* info);
 
-// CAPI_GET_PROFILE of `library` for `controller`, through `entry`: its info value, and the profile it
-// filled. False, with both untouched, when the question could not be asked or was not answered in time.
-bool AskCapiProfile(HMODULE library, CapiGetProfileEntry entry, DWORD controller, CapiProfile* profile, DWORD* info);
+// CAPI_GET_PROFILE of `*library` for `controller`, through `entry`: its info value, and the profile it
+// filled. False, with both untouched, as AskCapiInstalled.
+bool AskCapiProfile(HMODULE* library, CapiGetProfileEntry entry, DWORD controller, CapiProfile* profile,
+                    DWORD* info);
 
 // True while a question left to the worker is still inside the library: every question fails at once.
 bool CapiIsStuck();

@@ -84,11 +84,14 @@ enum Reply { Replied, NoReply };
 Reply AskInstalled(bool* ready)
 {
     *ready = false;
+    // A library still holding a question is asked nothing: it has not replied.
+    if (CapiIsStuck())
+        return NoReply;
     // An entry point of a library that has since been released must never be called.
     if (CapiLibrary::Module == NULL || CapiLibrary::InstalledEntry == NULL)
         return Replied;
     DWORD info;
-    if (!AskCapiInstalled(CapiLibrary::Module, CapiLibrary::InstalledEntry, &info))
+    if (!AskCapiInstalled(&CapiLibrary::Module, CapiLibrary::InstalledEntry, &info))
         return NoReply;
     *ready = info == 0;
     return Replied;
@@ -97,10 +100,12 @@ Reply AskInstalled(bool* ready)
 Reply AskProfile(DWORD controller, CapiProfile* profile, DWORD* info)
 {
     *info = CapiNotInstalled;
+    if (CapiIsStuck())
+        return NoReply;
     if (CapiLibrary::Module == NULL || CapiLibrary::GetProfileEntry == NULL)
         return Replied;
-    return AskCapiProfile(CapiLibrary::Module, CapiLibrary::GetProfileEntry, controller, profile, info) ? Replied
-                                                                                                         : NoReply;
+    return AskCapiProfile(&CapiLibrary::Module, CapiLibrary::GetProfileEntry, controller, profile, info) ? Replied
+                                                                                                          : NoReply;
 }
 
 // CAPI_INSTALLED, then, when CAPI is ready, CAPI_GET_PROFILE for `controller`; *got says whether a
@@ -125,8 +130,10 @@ CapiGetProfileEntry CapiLibrary::GetProfileEntry = NULL;
 
 CapiLibrary::CapiLibrary()
 {
+    // A library still holding a question may be holding the system's loader too: naming or loading a
+    // module would wait for it. Nothing is asked of it meanwhile anyway.
     char path[MAX_PATH];
-    if (!FindCapiLibrary(path))
+    if (CapiIsStuck() || !FindCapiLibrary(path))
         return;
 
     // By its full path, so that the loader's own search (which looks in the current folder and PATH

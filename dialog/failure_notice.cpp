@@ -1,10 +1,12 @@
-// The notices of settings that could not be read or saved.
+// The notices of settings that could not be read or saved, and of a CAPI library that does not answer
+// or has changed its answer.
 #include "dialog/failure_notice.h"
 
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include "capi/bounded_question.h"
 #include "dialog/msn_dialog.h"
 #include "settings/tapi_key.h"
 
@@ -12,13 +14,14 @@ namespace {
 
 const char LoadHeadline[] = "The stored settings could not be read, so nothing was changed. ";
 const char SaveHeadline[] = "The settings could not be saved. ";
-const char CapiSilentFormat[] =
-    "The CAPI 2.0 library did not answer, so the number of B channels of ISDN-Controller %lu is not known.";
 const char CapiSilentText[] =
     "The CAPI 2.0 library does not answer, so the ISDN-Controllers cannot be configured now. Nothing was changed.";
 const char CountNotKnownFormat[] =
     "The CAPI 2.0 library did not answer, so the number of B channels of ISDN-Controller %lu is not known. Nothing "
     "was saved: select another ISDN-Controller, press OK again later, or cancel.";
+const char BChannelsChangedFormat[] =
+    "The CAPI 2.0 library now reports %lu B channels for ISDN-Controller %lu, so the settings shown have changed. "
+    "Nothing was saved: check them, then press OK again, or cancel.";
 const char UnrestoredHeadline[] = "\n\nNot put back as it was, so the adapter is left partly configured:";
 const char UnknownReasonFormat[] = "error %ld";
 
@@ -108,18 +111,11 @@ void AppendPlace(NoticeText* notice, const char* keyPath, const SettingsPlace& p
 
 // What could not be done, for each step in SettingsStep's order.
 const char* const CouldNotBe[] = {"used", "opened for reading", "opened for writing", "read",
-                                  "written", "deleted", "opened or created", "used"};
+                                  "written", "deleted", "opened or created"};
 
 // What failed where, and why.
 void AppendFailure(NoticeText* notice, const char* keyPath, const SettingsFailure& failure)
 {
-    if (failure.step == AskingCapi) {
-        char text[sizeof CapiSilentFormat + 16];
-        _snprintf(text, sizeof text - 1, CapiSilentFormat, static_cast<unsigned long>(failure.controller));
-        text[sizeof text - 1] = '\0';
-        notice->Append(text);
-        return;
-    }
     AppendPlace(notice, keyPath, failure.place);
     notice->Append("\ncannot be ");
     notice->Append(CouldNotBe[failure.step]);
@@ -129,11 +125,38 @@ void AppendFailure(NoticeText* notice, const char* keyPath, const SettingsFailur
     notice->Append(reason);
 }
 
+// A window icon loaded before any question was asked (see PrepareNotices).
+HICON WindowIcon = NULL;
+
+LRESULT CALLBACK GiveWindowIcon(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_CREATEWND && WindowIcon != NULL &&
+        (reinterpret_cast<CBT_CREATEWNDA*>(lParam)->lpcs->style & WS_CHILD) == 0)
+        SendMessageA(reinterpret_cast<HWND>(wParam), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(WindowIcon));
+    return CallNextHookEx(NULL, code, wParam, lParam);
+}
+
+// A message box with `icon`. A library stuck in loading a DLL of its own holds the system's loader, and
+// some systems (Wine among them) ask the loader for any icon they load, a new window's default icon
+// included: while the CAPI library still holds a question, the box goes without `icon` (its text says
+// it all) and gets the window icon loaded before, so that it comes at once.
+void ShowBox(HWND owner, const char* text, UINT style, UINT icon)
+{
+    if (!CapiIsStuck()) {
+        MessageBoxA(owner, text, MsnDialogCaption, style | icon);
+        return;
+    }
+    const HHOOK hook = SetWindowsHookExA(WH_CBT, GiveWindowIcon, NULL, GetCurrentThreadId());
+    MessageBoxA(owner, text, MsnDialogCaption, style);
+    if (hook != NULL)
+        UnhookWindowsHookEx(hook);
+}
+
 void Show(const char* text)
 {
     // Topmost like the dialog it follows, so that it is not left behind other windows. Some systems
     // (Wine among them) give a box that style only for MB_SYSTEMMODAL, which asks for it as well.
-    MessageBoxA(NULL, text, MsnDialogCaption, MB_OK | MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST | MB_SYSTEMMODAL);
+    ShowBox(NULL, text, MB_OK | MB_SETFOREGROUND | MB_TOPMOST | MB_SYSTEMMODAL, MB_ICONERROR);
 }
 
 void Show(const NoticeText& notice)
@@ -142,6 +165,13 @@ void Show(const NoticeText& notice)
 }
 
 }  // namespace
+
+void PrepareNotices()
+{
+    // A shared system icon: loaded once, never destroyed.
+    if (WindowIcon == NULL)
+        WindowIcon = LoadIconA(NULL, IDI_WARNING);
+}
 
 void ShowLoadFailure(const char* keyPath, const SettingsFailure& failure)
 {
@@ -170,11 +200,29 @@ void ShowCapiSilent()
     Show(CapiSilentText);
 }
 
+namespace {
+
+// The dialog's own box: the dialog waits for it, and stays open.
+void ShowFromDialog(HWND dialog, const char* text)
+{
+    ShowBox(dialog, text, MB_OK, MB_ICONWARNING);
+}
+
+}  // namespace
+
 void ShowCountNotKnown(HWND dialog, uint32_t controller)
 {
     char text[sizeof CountNotKnownFormat + 16];
     _snprintf(text, sizeof text - 1, CountNotKnownFormat, static_cast<unsigned long>(controller));
     text[sizeof text - 1] = '\0';
-    // The dialog's own box: the dialog waits for it, and stays open.
-    MessageBoxA(dialog, text, MsnDialogCaption, MB_OK | MB_ICONWARNING);
+    ShowFromDialog(dialog, text);
+}
+
+void ShowBChannelsChanged(HWND dialog, uint32_t controller, uint32_t bChannels)
+{
+    char text[sizeof BChannelsChangedFormat + 32];
+    _snprintf(text, sizeof text - 1, BChannelsChangedFormat, static_cast<unsigned long>(bChannels),
+              static_cast<unsigned long>(controller));
+    text[sizeof text - 1] = '\0';
+    ShowFromDialog(dialog, text);
 }

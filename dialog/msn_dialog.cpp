@@ -50,11 +50,17 @@ const char NoSelectionOutgoingSuffix[] = " Hallo";
 // Posted when the controller list closes: by then the list holds the selection that stands.
 const UINT SelectionStandsMessage = WM_APP + 1;
 
-// The selection of the controller list whose enabling rules the dialog shows (CB_ERR: none), and
-// whether the CAPI library told its B channels: a controller whose count is not known is not shown as
-// a basic-rate one, and OK does not take it.
+// What the fields show of the controller whose rules the dialog applies; set only by ShowState.
+//   NothingChosen: the list holds no selection; OK waits for one, the MSN fields stay usable.
+//   CountNotKnown: the CAPI library did not tell its B channels; no MSN fields, and OK does not take it.
+//   BasicRate, PrimaryRate: its B channels, 2 or fewer, or more; only a basic-rate one has MSN fields.
+enum ShownState { NothingChosen, CountNotKnown, BasicRate, PrimaryRate };
+ShownState Shown = BasicRate;
+// The list entry whose state is shown (CB_ERR: none).
 int ShownSelection = CB_ERR;
-bool ShownCountKnown = true;
+
+// The counts the dialog was opened with, and where OK hands back the one it was confirmed with.
+MsnDialogCounts* Counts = NULL;
 
 // The MSN edits in the order they are enabled or disabled.
 const int MsnFieldsEnableOrder[] = {IDC_OUTGOING_MSN1, IDC_OUTGOING_MSN2, IDC_INCOMING_MSN1, IDC_INCOMING_MSN2};
@@ -71,6 +77,15 @@ void FormatBounded(char* out, size_t size, const char* format, ...)
     va_end(arguments);
     out[size - 1] = '\0';
 }
+
+}  // namespace
+
+bool StoredControllerInList()
+{
+    return AdapterSettings.ControllerCount > 1 && AdapterSettings.ControllerNumber <= AdapterSettings.ControllerCount;
+}
+
+namespace {
 
 bool ControllerListInUse()
 {
@@ -132,11 +147,40 @@ void ReadMsnFields(HWND dialog)
         GetWindowTextA(GetDlgItem(dialog, MsnFieldOfSlot[slot]), AdapterSettings.MsnSlots[slot], MsnSlotSize);
 }
 
-BOOL OnInitDialog(HWND dialog)
+ShownState StateOfCount(bool known, uint32_t channels)
+{
+    if (!known)
+        return CountNotKnown;
+    return channels > 2 ? PrimaryRate : BasicRate;
+}
+
+// Where the focus goes when the field that has it is disabled, and where OK sends it when it does not
+// end the dialog.
+HWND FocusHome(HWND dialog)
+{
+    return GetDlgItem(dialog, ControllerListInUse() ? IDC_CONTROLLER_LIST : IDOK);
+}
+
+// Applies the enabling rules of `state`: OK needs a controller, and the MSN fields are usable without
+// one (as when the dialog opens without one) and for a basic-rate one. The focus never stays on a field
+// that is disabled.
+void ShowState(HWND dialog, ShownState state)
+{
+    Shown = state;
+    EnableWindow(GetDlgItem(dialog, IDOK), state != NothingChosen);
+    const HWND focus = GetFocus();
+    SetMsnFieldsEnabled(dialog, state == NothingChosen || state == BasicRate);
+    if (focus != NULL && !IsWindowEnabled(focus))
+        SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(FocusHome(dialog)), TRUE);
+}
+
+BOOL OnInitDialog(HWND dialog, LPARAM counts)
 {
     BOOL result = TRUE;
+    Counts = reinterpret_cast<MsnDialogCounts*>(counts);
     ShownSelection = CB_ERR;
-    ShownCountKnown = true;
+    // Without the list, the lone controller is a basic-rate one: a primary-rate one skips the dialog.
+    Shown = BasicRate;
     if (ControllerListInUse()) {
         ShowWindow(GetDlgItem(dialog, IDC_CONTROLLER_LIST), SW_SHOW);
         ShowWindow(GetDlgItem(dialog, IDC_CONTROLLER_LABEL), SW_SHOW);
@@ -144,19 +188,12 @@ BOOL OnInitDialog(HWND dialog)
         if (AdapterSettings.ControllerNumber > AdapterSettings.ControllerCount) {
             // The stored controller does not exist: ask for one before OK can be pressed. The list takes
             // the focus below, and returning FALSE keeps the dialog manager from moving it.
-            EnableWindow(GetDlgItem(dialog, IDOK), FALSE);
+            ShowState(dialog, NothingChosen);
             result = FALSE;
         } else {
             ShownSelection = static_cast<int>(AdapterSettings.ControllerNumber - 1);
             SendDlgItemMessageA(dialog, IDC_CONTROLLER_LIST, CB_SETCURSEL, ShownSelection, 0);
-            uint32_t channels;
-            if (!KnownBChannelCount(AdapterSettings.ControllerNumber, &channels)) {
-                // Its fields would be filled in vain: the dialog ends before it is shown.
-                EndDialog(dialog, MsnDialogCapiSilent);
-                return FALSE;
-            }
-            if (channels > 2)
-                SetMsnFieldsEnabled(dialog, FALSE);
+            ShowState(dialog, StateOfCount(true, Counts->storedBChannels));
         }
     }
     SetControlTexts(dialog);
@@ -180,14 +217,8 @@ BOOL OnPaint(HWND dialog)
 
 void ShowControllerListHint(HWND dialog)
 {
-    if (SelectedController(dialog) == CB_ERR)
-        ShowHint(dialog, ControllerMissingHint);
-    else if (!ShownCountKnown)
-        ShowHint(dialog, CountNotKnownHint);
-    else if (IsWindowEnabled(GetDlgItem(dialog, IDC_OUTGOING_MSN1)))
-        ShowHint(dialog, ControllerHint);
-    else
-        ShowHint(dialog, PrimaryRateControllerHint);
+    const char* const hints[] = {ControllerMissingHint, CountNotKnownHint, ControllerHint, PrimaryRateControllerHint};
+    ShowHint(dialog, hints[Shown]);
 }
 
 void ShowMsnHint(HWND dialog, int channel, bool outgoing)
@@ -205,58 +236,57 @@ void ShowMsnHint(HWND dialog, int channel, bool outgoing)
     ShowHint(dialog, hint);
 }
 
-void OnControllerSelected(HWND dialog);
-
-BOOL OnAccept(HWND dialog)
+// The B channels of `controller`, asked in a wait of its own, as the state the fields would show.
+ShownState AskState(uint32_t controller, uint32_t* channels)
 {
-    if (ControllerListInUse()) {
-        // A controller the list does not offer is never saved: OK waits for a choice, as its state says.
-        // Nor is one whose B channels the CAPI library did not tell: the library may have answered
-        // since, so the choice is made again, and the dialog stays open either way, so that OK saves
-        // only what the dialog has shown. The list takes the focus, and its hint says why.
-        const int selected = SelectedController(dialog);
-        if (selected == CB_ERR || !ShownCountKnown) {
-            if (selected != CB_ERR) {
-                OnControllerSelected(dialog);
-                if (!ShownCountKnown)
-                    ShowCountNotKnown(dialog, static_cast<uint32_t>(selected) + 1);
-            }
-            SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, IDC_CONTROLLER_LIST)), TRUE);
-            ShowControllerListHint(dialog);
-            return TRUE;
-        }
-        AdapterSettings.ControllerNumber = static_cast<uint32_t>(selected) + 1;
-    }
-    ReadMsnFields(dialog);
-    return EndDialog(dialog, IDOK);
+    BeginCapiStretch();
+    const bool known = KnownBChannelCount(controller, channels);
+    return StateOfCount(known, *channels);
 }
 
-// Applies the enabling rules to the selection the list holds: OK needs a controller, and the MSN fields
-// follow its B channels (without a controller they stay usable, as when the dialog opened without
-// one; a controller whose count the CAPI library does not tell gets none). The focus never stays on a
-// field that is disabled: it goes to the list. Each choice waits for the library on its own.
-void ApplySelection(HWND dialog)
+// Shows the state of the selection the list holds, and its hint. Each choice waits for the library on
+// its own.
+void OnControllerSelected(HWND dialog)
 {
     const int selected = SelectedController(dialog);
     ShownSelection = selected;
-    EnableWindow(GetDlgItem(dialog, IDOK), selected != CB_ERR);
     uint32_t channels = 0;
-    ShownCountKnown = true;
-    if (selected != CB_ERR) {
-        BeginCapiStretch();
-        ShownCountKnown = KnownBChannelCount(static_cast<uint32_t>(selected) + 1, &channels);
-    }
-    const BOOL fieldsEnabled = selected == CB_ERR || (ShownCountKnown && channels < 3);
-    const HWND focus = GetFocus();
-    SetMsnFieldsEnabled(dialog, fieldsEnabled);
-    if (focus != NULL && !IsWindowEnabled(focus))
-        SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, IDC_CONTROLLER_LIST)), TRUE);
+    ShowState(dialog, selected == CB_ERR ? NothingChosen : AskState(static_cast<uint32_t>(selected) + 1, &channels));
+    ShowControllerListHint(dialog);
 }
 
-void OnControllerSelected(HWND dialog)
+// OK takes what the dialog shows, and only that. A controller the list does not offer is never saved:
+// OK waits for a choice, as its state says. Its B channels are asked once more (a controller renumbered,
+// a server reconfigured since it was chosen): when they are not known, or put it in the other class than
+// shown, the dialog shows what it learned and stays open, so that the next OK takes only what the
+// administrator saw. The focus goes to the list, whose hint says why.
+BOOL OnAccept(HWND dialog)
 {
-    ApplySelection(dialog);
+    const int selected = ControllerListInUse() ? SelectedController(dialog) : 0;
+    if (selected == CB_ERR) {
+        ShownSelection = CB_ERR;
+        ShowState(dialog, NothingChosen);
+    } else {
+        const uint32_t controller =
+            ControllerListInUse() ? static_cast<uint32_t>(selected) + 1 : AdapterSettings.ControllerNumber;
+        uint32_t channels = 0;
+        const ShownState asked = AskState(controller, &channels);
+        if (asked != CountNotKnown && asked == Shown) {
+            AdapterSettings.ControllerNumber = controller;
+            Counts->confirmedBChannels = channels;
+            ReadMsnFields(dialog);
+            return EndDialog(dialog, IDOK);
+        }
+        const ShownState before = Shown;
+        ShowState(dialog, asked);
+        if (asked == CountNotKnown)
+            ShowCountNotKnown(dialog, controller);
+        else if (before != CountNotKnown)
+            ShowBChannelsChanged(dialog, controller, channels);
+    }
+    SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(FocusHome(dialog)), TRUE);
     ShowControllerListHint(dialog);
+    return TRUE;
 }
 
 // The list closed, however it closed: a list closed without a choice goes back to its selection
@@ -319,11 +349,11 @@ void ShowHint(HWND dialog, const char* text)
     SetDlgItemTextA(dialog, IDC_HINT_TEXT, text);
 }
 
-INT_PTR CALLBACK MsnDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM /*lParam*/)
+INT_PTR CALLBACK MsnDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_INITDIALOG:
-        return OnInitDialog(dialog);
+        return OnInitDialog(dialog, lParam);
     case WM_PAINT:
         return OnPaint(dialog);
     case WM_COMMAND:

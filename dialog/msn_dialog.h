@@ -1,18 +1,30 @@
 // The modal MSN properties dialog (template IDD_MSN_PROPERTIES): the controller list, the four MSN
-// fields with their enabling rules, the hint area and the logo. It works on AdapterSettings only.
+// fields with their enabling rules, the hint area and the logo. It works on AdapterSettings and the
+// counts it is opened with, and asks the CAPI library for the B channels of a controller chosen in it
+// and, at OK, of the one confirmed.
 #ifndef KESTINWANPE_DIALOG_MSN_DIALOG_H
 #define KESTINWANPE_DIALOG_MSN_DIALOG_H
 
+#include <stdint.h>
 #include <windows.h>
 
 // The dialog's caption; the notice of a save that failed after it carries it too.
 extern const char MsnDialogCaption[];
 
-// Ends the dialog with IDOK (settings taken from the fields) or IDCANCEL (nothing changed); or, before
-// it is shown, with MsnDialogCapiSilent when the CAPI library does not tell the B channels of the
-// stored controller, so that the dialog cannot show what it would save.
+// What the dialog's parameter points to. The caller learns the B channels of the stored controller
+// before the dialog is made, when StoredControllerInList (so that no dialog is shown in vain when the
+// CAPI library does not tell them); OK writes those of the controller it was confirmed with.
+struct MsnDialogCounts {
+    uint32_t storedBChannels;
+    uint32_t confirmedBChannels;
+};
+
+// True when the list offers the stored controller: several controllers, the stored one among them.
+bool StoredControllerInList();
+
+// Ends the dialog with IDOK (settings taken from the fields, the count in confirmedBChannels) or
+// IDCANCEL (nothing changed). The parameter is a MsnDialogCounts*.
 INT_PTR CALLBACK MsnDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-const INT_PTR MsnDialogCapiSilent = IDABORT;
 
 // Paints bitmap `bitmapId` of `module`, stretched, into the client area of `controlWindow`.
 BOOL PaintLogo(HINSTANCE module, HWND controlWindow, int bitmapId);

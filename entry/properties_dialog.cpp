@@ -79,14 +79,13 @@ private:
     bool taken_;
 };
 
-// Saves the settings, all or nothing, after a wait of its own for the CAPI library; false when nothing
-// was saved. Only an administrator who confirmed the dialog is told why; the skip path has no one to
-// tell.
-bool Save(const char* keyPath, bool confirmedInDialog)
+// Saves the settings, all or nothing, with the end points of a controller of `bChannels` B channels;
+// false when nothing was saved. Only an administrator who confirmed the dialog is told why; the skip
+// path has no one to tell.
+bool Save(const char* keyPath, uint32_t bChannels, bool confirmedInDialog)
 {
-    BeginCapiStretch();
     SaveReport report;
-    if (SaveParameters(keyPath, &report))
+    if (SaveParameters(keyPath, bChannels, &report))
         return true;
     if (confirmedInDialog)
         ShowSaveFailure(keyPath, report);
@@ -112,15 +111,22 @@ bool OfferAndSave(const char* keyPath)
             ShowCapiSilent();
             return false;
         }
-        if (channels > 2)
-            return Save(keyPath, false);
+        if (channels > 2) {
+            // Asked once more as the save begins, in a wait of its own: a controller that turned out not
+            // to be a primary-rate one after all is not saved as one, nor as what nobody saw.
+            BeginCapiStretch();
+            return KnownBChannelCount(1, &channels) && channels > 2 && Save(keyPath, channels, false);
+        }
     }
-    const INT_PTR ended = DialogBoxParamA(ModuleHandle, MAKEINTRESOURCEA(IDD_MSN_PROPERTIES), NULL, MsnDialogProc, 0);
-    if (ended == IDOK)
-        return Save(keyPath, true);
-    if (ended == MsnDialogCapiSilent)
+    // The stored controller's fields are filled only when its B channels are known.
+    MsnDialogCounts counts = {0, 0};
+    if (StoredControllerInList() && !KnownBChannelCount(AdapterSettings.ControllerNumber, &counts.storedBChannels)) {
         ShowCapiSilent();
-    return false;
+        return false;
+    }
+    const INT_PTR ended = DialogBoxParamA(ModuleHandle, MAKEINTRESOURCEA(IDD_MSN_PROPERTIES), NULL, MsnDialogProc,
+                                          reinterpret_cast<LPARAM>(&counts));
+    return ended == IDOK && Save(keyPath, counts.confirmedBChannels, true);
 }
 
 }  // namespace
@@ -157,6 +163,7 @@ extern "C" BOOL WINAPI PropertiesDialog(DWORD argc, LPSTR argv[], LPSTR* result)
         return TRUE;
     }
 
+    PrepareNotices();
     BeginCapiCall();
     const bool saved = OfferAndSave(keyPath);
     EndCapiCall();

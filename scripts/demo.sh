@@ -116,8 +116,11 @@ if [ -n "${KESTIN_IN_XVFB:-}" ]; then
         import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$picture"
         echo "== the dialog, as shown on the private display: $PWD/$picture"
         xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 3)) key Return
-        # The save waits five seconds at most for CAPI. A dialog that OK leaves open (its controller's B
-        # channels are not known) is cancelled, as an administrator would.
+        # OK waits five seconds at most for CAPI. A dialog that OK leaves open is cancelled, as an
+        # administrator would: its controller's B channels are not known, or now put it in the other
+        # class (a server of yours, --remote or --system-capi, reconfigured while the dialog was up).
+        # The emulator's fault modes never lead there: the stored controller's count, learned as the
+        # dialog opened, stands at OK when the emulator no longer answers.
         for _ in $(seq 100); do
             kill -0 "$host" 2>/dev/null || break
             sleep 0.1

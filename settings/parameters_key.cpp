@@ -3,7 +3,6 @@
 
 #include <string.h>
 
-#include "capi/capi_library.h"
 #include "settings/adapter_settings.h"
 #include "settings/bounded_text.h"
 #include "settings/msn_list.h"
@@ -169,7 +168,7 @@ bool LoadParameters(const char* keyPath, SettingsFailure* failure)
     return true;
 }
 
-bool SaveParameters(const char* keyPath, SaveReport* report)
+bool SaveParameters(const char* keyPath, uint32_t bChannels, SaveReport* report)
 {
     memset(report, 0, sizeof *report);
     RegistryKey parameters;
@@ -189,15 +188,7 @@ bool SaveParameters(const char* keyPath, SaveReport* report)
     if (networkNumber.Unreadable())
         return Failed(&report->failure, ReadingValue, InParametersKey, NetworkNumberValue, networkNumber.Error());
 
-    // A count the CAPI library never gave in this call is not saved as a guess.
-    const DWORD controller = AdapterSettings.ControllerNumber;
-    uint32_t endpoints;
-    if (!KnownBChannelCount(controller, &endpoints)) {
-        report->failure.controller = controller;
-        return Failed(&report->failure, AskingCapi, InParametersKey, NULL, ERROR_TIMEOUT);
-    }
-    if (endpoints < 2)
-        endpoints = 2;
+    const uint32_t endpoints = bChannels < 2 ? 2 : bChannels;
     TapiDeviceEntry tapi;
     if (!tapi.Prepare(keyPath, networkNumber, endpoints, report))
         return false;

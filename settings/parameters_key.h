@@ -29,14 +29,12 @@ enum SettingsStep {
     ReadingValue,
     WritingValue,
     DeletingValue,
-    CreatingKey,
-    AskingCapi  // the B channels of `controller` are not known: the CAPI library did not answer
+    CreatingKey
 };
 struct SettingsFailure {
     SettingsStep step;
     SettingsPlace place;
     LONG error;
-    uint32_t controller;
 };
 
 // What a save that failed part-way could not put back as it was (at most one entry per change a save
@@ -54,10 +52,11 @@ struct SaveReport {
 // it was; otherwise its step is NothingFailed.
 bool LoadParameters(const char* keyPath, SettingsFailure* failure);
 
-// Writes AdapterSettings back, with the end-point count and the TAPI device entry: all of it, or, when
-// anything cannot be read, asked or written, nothing. True when everything was saved. Otherwise the
-// report says what failed; what the save had changed until then is put back, and whatever could not be
-// put back is listed there.
-bool SaveParameters(const char* keyPath, SaveReport* report);
+// Writes AdapterSettings back, with the end points of a controller of `bChannels` B channels (the count
+// the administrator's choice was confirmed with; more than 2: primary rate) and the TAPI device entry:
+// all of it, or, when anything cannot be read or written, nothing. True when everything was saved.
+// Otherwise the report says what failed; what the save had changed until then is put back, and whatever
+// could not be put back is listed there.
+bool SaveParameters(const char* keyPath, uint32_t bChannels, SaveReport* report);
 
 #endif

@@ -38,19 +38,45 @@ void Record(CapiDoubleState* state, const char* event)
     snprintf(state->log + used, sizeof state->log - used, "%s%s", used ? " " : "", event);
 }
 
+HMODULE Self = NULL;
+
+// A CAPI library whose transport waits for its device or network inside a DLL's attach: the system's
+// loader is held meanwhile.
+void StallTheLoader(CapiDoubleState* state)
+{
+    char path[MAX_PATH];
+    DWORD length = GetModuleFileNameA(Self, path, sizeof path);
+    while (length > 0 && path[length - 1] != '\\')
+        --length;
+    snprintf(path + length, sizeof path - length, "stall_loader.dll");
+    char milliseconds[16];
+    snprintf(milliseconds, sizeof milliseconds, "%lu", static_cast<unsigned long>(state->stallMilliseconds));
+    SetEnvironmentVariableA("KESTIN_STALL_MILLISECONDS", milliseconds);
+    const HMODULE stalled = LoadLibraryA(path);
+    Record(state, stalled != NULL ? "stalled" : "stall-failed");
+    if (stalled != NULL)
+        FreeLibrary(stalled);
+}
+
 // Takes as long as the test asks before an answer: the delay, then for as long as the hold is set, or
 // for as long as the answers the test allowed are used up.
-void Delay(CapiDoubleState* state, volatile uint32_t* hold)
+uint32_t Delay(CapiDoubleState* state, volatile uint32_t* hold)
 {
     const uint32_t call = static_cast<uint32_t>(InterlockedIncrement(reinterpret_cast<volatile LONG*>(&state->calls)));
-    if (state->answerDelay != 0 && (state->delayedCalls == 0 || call <= state->delayedCalls))
+    if (call == state->stallLoaderOnCall)
+        StallTheLoader(state);
+    const size_t delays = sizeof state->callDelays / sizeof state->callDelays[0];
+    if (call <= delays && state->callDelays[call - 1] != 0)
+        Sleep(state->callDelays[call - 1]);
+    else if (state->answerDelay != 0 && (state->delayedCalls == 0 || call <= state->delayedCalls))
         Sleep(state->answerDelay);
     while (*hold || (state->answerOnly != 0 && call > state->answerOnly))
         Sleep(5);
+    return call;
 }
 
 #ifndef CAPI_DOUBLE_WITHOUT_PROFILE
-DWORD Profile(CapiDoubleState* state, void* buffer, DWORD controller)
+DWORD Profile(CapiDoubleState* state, void* buffer, DWORD controller, uint32_t call)
 {
     if (state->profileResult != 0)
         return state->profileResult;
@@ -61,8 +87,12 @@ DWORD Profile(CapiDoubleState* state, void* buffer, DWORD controller)
     profile[0] = static_cast<unsigned char>(state->controllerCount);
     profile[1] = static_cast<unsigned char>(state->controllerCount >> 8);
     if (controller > 0) {
-        profile[2] = static_cast<unsigned char>(state->bChannels[controller]);
-        profile[3] = static_cast<unsigned char>(state->bChannels[controller] >> 8);
+        uint16_t channels = state->bChannels[controller];
+        if (state->laterFromCall != 0 && call >= state->laterFromCall && controller <= 4 &&
+            state->laterBChannels[controller - 1] != 0)
+            channels = state->laterBChannels[controller - 1];
+        profile[2] = static_cast<unsigned char>(channels);
+        profile[3] = static_cast<unsigned char>(channels >> 8);
     }
     memcpy(buffer, profile, sizeof profile);
     return 0;
@@ -92,8 +122,8 @@ extern "C" DWORD WINAPI CAPI_GET_PROFILE(void* buffer, DWORD controller)
     char event[32];
     snprintf(event, sizeof event, "profile(%lu)", static_cast<unsigned long>(controller));
     Record(state, event);
-    Delay(state, &state->holdProfile);
-    const DWORD result = Profile(state, buffer, controller);
+    const uint32_t call = Delay(state, &state->holdProfile);
+    const DWORD result = Profile(state, buffer, controller, call);
     InterlockedDecrement(reinterpret_cast<volatile LONG*>(&state->answering));
     return result;
 }
@@ -102,6 +132,7 @@ extern "C" DWORD WINAPI CAPI_GET_PROFILE(void* buffer, DWORD controller)
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
 {
     if (reason == DLL_PROCESS_ATTACH) {
+        Self = instance;
         CapiDoubleState* state = FindState();
         ++state->attaches;
         Record(state, "attach");

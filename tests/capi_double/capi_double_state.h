@@ -25,6 +25,12 @@ struct CapiDoubleState {
     volatile uint32_t holdProfile;        // while set, CAPI_GET_PROFILE does not answer
     volatile uint32_t answerOnly;         // when set: the entry points answer this many calls in all, and
                                           // every later call waits for as long as it stays set
+    uint32_t callDelays[16];              // when set: milliseconds call n (from 1) waits, instead of answerDelay
+    uint32_t stallLoaderOnCall;           // when set: that call (from 1) first loads stall_loader.dll from the
+                                          // double's folder, whose attach holds the system's loader
+    uint32_t stallMilliseconds;           // how long that attach takes
+    uint32_t laterFromCall;               // when set: from that call (from 1) on, controllers 1 to 4 answer
+    uint16_t laterBChannels[4];           // these B-channel counts instead (0: unchanged)
     // What was seen.
     uint32_t installedCalls;
     uint32_t profileCalls;

@@ -58,7 +58,9 @@ protected:
         for (size_t slot = 0; slot < MsnSlotCount; ++slot)
             ASSERT_NE(memchr(AdapterSettings.MsnSlots[slot], '\0', MsnSlotSize), nullptr);
         SaveReport report;
-        SaveParameters(path.c_str(), &report);
+        uint32_t bChannels = 0;
+        KnownBChannelCount(AdapterSettings.ControllerNumber, &bChannels);
+        SaveParameters(path.c_str(), bChannels, &report);
     }
 
     CapiDoubleControl capi;

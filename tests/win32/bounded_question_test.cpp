@@ -59,6 +59,34 @@ TEST(CapiSlow, AnswersWithinTheBoundChangeNothing)
     EXPECT_EQ(GetCursor(), arrow);
 }
 
+// The wait cursor shows once an answer keeps the caller waiting more than a glance (50 ms): one that
+// comes at once leaves the cursor alone, one 150 ms late shows it (the count asks two questions, and the
+// cursor comes back after each).
+TEST(CapiSlow, TheWaitCursorShowsOnceAnAnswerKeepsTheCallerWaiting)
+{
+    CapiDoubleControl capi;
+    capi.SetControllers({2});
+    const HCURSOR arrow = LoadCursorA(NULL, IDC_ARROW);
+    const HCURSOR wait = LoadCursorA(NULL, IDC_WAIT);
+    const struct {
+        DWORD delay;
+        std::vector<HCURSOR> set;
+    } cases[] = {{0, {}}, {150, {wait, arrow, wait, arrow}}};
+    for (const auto& c : cases) {
+        capi.State().answerDelay = c.delay;
+        SetCursor(arrow);
+        CursorsSet.clear();
+        const ImportReplacement hook(GetModuleHandleA(NULL), "USER32.dll", "SetCursor",
+                                     reinterpret_cast<void*>(&RecordCursor));
+        RealSetCursor = reinterpret_cast<decltype(&SetCursor)>(hook.Original());
+        BeginCapiStretch();
+        uint32_t count = 0;
+        EXPECT_TRUE(KnownBChannelCount(1, &count)) << c.delay << " ms";
+        EXPECT_EQ(count, 2u) << c.delay << " ms";
+        EXPECT_EQ(CursorsSet, c.set) << c.delay << " ms";
+    }
+}
+
 struct Unanswered {
     const char* entryPoint;
     volatile uint32_t CapiDoubleState::*hold;
@@ -73,26 +101,39 @@ void CheckOneUnansweredQuestion(const Unanswered& c)
     CapiDoubleControl capi;
     capi.SetControllers({2, 30});
     capi.State().*c.hold = 1;
+    const HCURSOR arrow = LoadCursorA(NULL, IDC_ARROW);
+    SetCursor(arrow);
+    CursorsSet.clear();
     const DWORD start = GetTickCount();
     uint32_t count = 7;
-    EXPECT_FALSE(KnownBChannelCount(2, &count)) << c.entryPoint;
+    {
+        const ImportReplacement hook(GetModuleHandleA(NULL), "USER32.dll", "SetCursor",
+                                     reinterpret_cast<void*>(&RecordCursor));
+        RealSetCursor = reinterpret_cast<decltype(&SetCursor)>(hook.Original());
+        EXPECT_FALSE(KnownBChannelCount(2, &count)) << c.entryPoint;
+    }
+    // The cursor is back before the caller goes on to tell that the library does not answer.
+    EXPECT_EQ(CursorsSet, (std::vector<HCURSOR>{LoadCursorA(NULL, IDC_WAIT), arrow})) << c.entryPoint;
+    EXPECT_EQ(GetCursor(), arrow) << c.entryPoint;
     const DWORD waited = GetTickCount() - start;
     EXPECT_GE(waited, CapiAnswerTimeout - 100) << c.entryPoint;
     EXPECT_LT(waited, CapiAnswerTimeout + 1000) << c.entryPoint;
     EXPECT_TRUE(CapiIsStuck());
     EXPECT_EQ(capi.TakeLog(), c.logUntilStuck);
 
-    // The binding has let the library go, but the worker is still inside it and keeps it loaded.
+    // The binding has handed its reference to the worker, which is still inside the library and keeps
+    // it loaded.
     EXPECT_EQ(CapiLibrary::Module, nullptr);
     EXPECT_EQ(capi.State().answering, 1u);
     EXPECT_TRUE(CapiLibraryLoaded());
 
-    // Nothing more is asked while it is inside, and nothing waits, though a new stretch begins.
+    // Nothing more is asked while it is inside, and nothing waits, though a new stretch begins. Nor is
+    // the library loaded again: a library stuck inside the system's loader would hold the load.
     BeginCapiStretch();
     const DWORD before = GetTickCount();
     {
         CapiLibrary binding;
-        ASSERT_NE(CapiLibrary::Module, nullptr);
+        EXPECT_EQ(CapiLibrary::Module, nullptr);
         EXPECT_FALSE(CapiInstalled());
         uint32_t controllers = 7;
         EXPECT_FALSE(KnownControllerCount(&controllers));
@@ -112,14 +153,45 @@ void CheckOneUnansweredQuestion(const Unanswered& c)
     EXPECT_EQ(capi.TakeLog(), "detach");
     EXPECT_FALSE(CapiIsStuck());
     capi.State().installedResult = 0x1009;
+    // Controller 1 is asked first: the late count is controller 2's, not that of the next controller asked.
+    EXPECT_TRUE(KnownBChannelCount(1, &count)) << c.entryPoint;
+    EXPECT_EQ(count, 0u) << c.entryPoint;
     EXPECT_TRUE(KnownBChannelCount(2, &count)) << c.entryPoint;
     EXPECT_EQ(count, c.lateCount) << c.entryPoint;
-    EXPECT_EQ(capi.TakeLog(), "attach installed detach");
+    EXPECT_EQ(capi.TakeLog(), "attach installed detach attach installed detach");
+    capi.State().installedResult = 0;
 }
 
 TEST(CapiSilentProfile, NothingIsAskedUntilTheLateAnswer)
 {
     CheckOneUnansweredQuestion({"CAPI_GET_PROFILE", &CapiDoubleState::holdProfile, "attach installed profile(2)", 30});
+}
+
+// A late answer that carries an error teaches no count: once the library stops answering again, the
+// controller's count is not known, rather than 0.
+TEST(CapiSilentProfile, ALateErrorTeachesNoCount)
+{
+    CapiDoubleControl capi;
+    capi.SetControllers({2, 30});
+    BeginCapiCall();
+    capi.State().profileResult = 0x2002;
+    capi.State().holdProfile = 1;
+    uint32_t count = 7;
+    EXPECT_FALSE(KnownBChannelCount(2, &count));
+    capi.State().holdProfile = 0;
+    for (int waited = 0; CapiIsStuck() && waited < 5000; waited += 10)
+        Sleep(10);
+    ASSERT_FALSE(CapiIsStuck());
+
+    capi.State().profileResult = 0;
+    capi.State().holdProfile = 1;
+    BeginCapiStretch();
+    EXPECT_FALSE(KnownBChannelCount(2, &count));
+    EXPECT_EQ(count, 7u);
+    capi.State().holdProfile = 0;
+    for (int waited = 0; CapiIsStuck() && waited < 5000; waited += 10)
+        Sleep(10);
+    EndCapiCall();
 }
 
 TEST(CapiSilentInstalled, NothingIsAskedUntilTheLateAnswer)
@@ -136,7 +208,7 @@ namespace stale {
 std::atomic<bool> armed(false), signalHeld(false), letSignalGo(false);
 CapiDoubleState* capiState = nullptr;
 decltype(&SetEvent) realSetEvent = nullptr;
-decltype(&GetModuleFileNameA) realGetModuleFileNameA = nullptr;
+decltype(&SetCursor) realSetCursor = nullptr;
 
 BOOL WINAPI HoldTheWorkersSignal(HANDLE event)
 {
@@ -148,16 +220,17 @@ BOOL WINAPI HoldTheWorkersSignal(HANDLE event)
     return realSetEvent(event);
 }
 
-// The caller names the library only when it gives up on a question (to take a reference for the worker).
-DWORD WINAPI AnswerAsTheCallerGivesUp(HMODULE module, LPSTR path, DWORD size)
+// The caller puts back the cursor it showed before the wait cursor once its wait has ended, before it
+// gives up on the question.
+HCURSOR WINAPI AnswerAsTheCallerGivesUp(HCURSOR cursor)
 {
-    if (module != NULL && module == GetModuleHandleA("CAPI2032.DLL") && capiState->holdProfile) {
+    if (cursor != LoadCursorA(NULL, IDC_WAIT) && capiState->holdProfile) {
         armed = true;
         capiState->holdProfile = 0;
         for (int i = 0; i < 4000 && !signalHeld; ++i)
             Sleep(5);
     }
-    return realGetModuleFileNameA(module, path, size);
+    return realSetCursor(cursor);
 }
 
 }  // namespace stale
@@ -170,12 +243,12 @@ TEST(CapiStaleSignal, AnAnswerReachesOnlyItsOwnQuestion)
     const HMODULE program = GetModuleHandleA(NULL);
     const ImportReplacement setEvent(program, "KERNEL32.dll", "SetEvent",
                                      reinterpret_cast<void*>(&stale::HoldTheWorkersSignal));
-    const ImportReplacement getModuleFileName(program, "KERNEL32.dll", "GetModuleFileNameA",
-                                              reinterpret_cast<void*>(&stale::AnswerAsTheCallerGivesUp));
+    const ImportReplacement setCursor(program, "USER32.dll", "SetCursor",
+                                      reinterpret_cast<void*>(&stale::AnswerAsTheCallerGivesUp));
     stale::realSetEvent = reinterpret_cast<decltype(&SetEvent)>(setEvent.Original());
-    stale::realGetModuleFileNameA = reinterpret_cast<decltype(&GetModuleFileNameA)>(getModuleFileName.Original());
+    stale::realSetCursor = reinterpret_cast<decltype(&SetCursor)>(setCursor.Original());
     ASSERT_NE(stale::realSetEvent, nullptr);
-    ASSERT_NE(stale::realGetModuleFileNameA, nullptr);
+    ASSERT_NE(stale::realSetCursor, nullptr);
 
     capi.State().holdProfile = 1;
     uint32_t count = 0;

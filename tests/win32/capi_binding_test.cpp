@@ -87,6 +87,10 @@ TEST_F(CapiDouble, FailedQueriesFallBack)
             uint32_t count = 77;
             EXPECT_FALSE(GetControllerCount(&count)) << c.name;
             EXPECT_EQ(count, 77u) << c.name;
+            // The library answered, with nothing a call could use: the count the call had stands.
+            uint32_t known = 5;
+            EXPECT_TRUE(KnownControllerCount(&known)) << c.name;
+            EXPECT_EQ(known, 5u) << c.name;
         }
         capi.TakeLog();
         EXPECT_EQ(GetBChannelCount(1), 0u) << c.name;

@@ -2,8 +2,9 @@
 //   kestin_dialog_host.exe <controller count> <controller number> <out1> <in1> <out2> <in2>
 // B-channel counts come from the CAPI2032.DLL beside it. Once the dialog is up it prints whether its
 // caption is drawn active, then "ready" after the screen rectangles of the dialog and its controls; then every change of focus and hint, and of the
-// state ("state ok=<0|1> msn=<0|1> selection=<index or -1> focus=<control ID>"); at the end the dialog's
-// result and AdapterSettings.
+// state ("state ok=<0|1> msn=<0|1> selection=<index or -1> focus=<control ID>"), and "list open" or
+// "list closed" as the controller list drops down or closes; at the end the dialog's result and
+// AdapterSettings.
 #include <windows.h>
 
 #include <stdio.h>
@@ -13,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "capi/capi_library.h"
 #include "dialog/msn_dialog.h"
 #include "dialog_driver.h"
 #include "resources/module_handle.h"
@@ -54,6 +56,7 @@ void Watch(DWORD threadId, volatile bool* done)
     printf("ready\n");
     int focus = -1;
     std::string hint = "\x01", state;
+    bool listOpen = false;
     while (!*done && IsWindow(dialog)) {
         // The hint follows the focus: read it first, so that a new hint is never printed before the
         // focus change that brought it.
@@ -62,6 +65,9 @@ void Watch(DWORD threadId, volatile bool* done)
         char nowState[96];
         snprintf(nowState, sizeof nowState, "state ok=%d msn=%d selection=%d focus=%d", ControlEnabled(dialog, IDOK),
                  ControlEnabled(dialog, IDC_OUTGOING_MSN1), ControllerSelection(dialog), nowFocus);
+        const bool nowListOpen = SendDlgItemMessageA(dialog, IDC_CONTROLLER_LIST, CB_GETDROPPEDSTATE, 0, 0) != 0;
+        if (nowListOpen != listOpen)
+            printf("list %s\n", (listOpen = nowListOpen) ? "open" : "closed");
         if (nowFocus != focus)
             printf("focus %d\n", focus = nowFocus);
         if (nowHint != hint)
@@ -94,10 +100,16 @@ int main(int argc, char** argv)
         AdapterSettings.MsnSlots[slot][MsnSlotMaxLength] = '\0';
     }
 
+    // Opened as the entry opens it: with the stored controller's count, when the list offers it.
+    MsnDialogCounts counts = {0, 0};
+    if (StoredControllerInList() && !KnownBChannelCount(AdapterSettings.ControllerNumber, &counts.storedBChannels)) {
+        fprintf(stderr, "the CAPI library did not tell the stored controller's B channels\n");
+        return 2;
+    }
     volatile bool done = false;
     std::thread watcher(Watch, GetCurrentThreadId(), &done);
-    const INT_PTR result =
-        DialogBoxParamA(ModuleHandle, MAKEINTRESOURCEA(IDD_MSN_PROPERTIES), NULL, MsnDialogProc, 0);
+    const INT_PTR result = DialogBoxParamA(ModuleHandle, MAKEINTRESOURCEA(IDD_MSN_PROPERTIES), NULL, MsnDialogProc,
+                                           reinterpret_cast<LPARAM>(&counts));
     done = true;
     watcher.join();
 

@@ -38,6 +38,7 @@ struct Outcome {
     bool resultWritten;
     std::string result;
     bool dialogShown;
+    DWORD milliseconds;  // until the entry returned
 };
 
 class Entry : public ::testing::Test, protected ScratchAdapter {
@@ -89,7 +90,10 @@ protected:
         std::string path = keyPathToPass;
         LPSTR argv[] = {&path[0], &path[0]};
         Outcome outcome;
+        const DWORD start = GetTickCount();
         outcome.returned = entry(argc, argv, &result);
+        outcome.milliseconds = GetTickCount() - start;
+        // The driver's thread ends here: a thread's end waits for the system's loader.
         outcome.dialogShown = driver.Stop();
         outcome.resultWritten = result != untouched;
         outcome.result = result;
@@ -534,6 +538,10 @@ TEST_F(Entry, WhatACallLearnedStandsWhenTheCapiStopsAnswering)
         // Count, controller 1 at initialisation, controller 2 when chosen; then the save's.
         {"primary-rate controller chosen", {2, 30}, stored1, 6, 1, true, "",
          {{"CntrlNr", Dword(2)}, {"WanEndPoints", Dword(30)}}, {}},
+        // The skip decision's question goes unanswered: nothing is shown in vain, nothing is saved.
+        {"lone controller never answered", {30}, stored1, 2, -1, false, "CANCEL", stored1, {CapiSilentText}},
+        // So does the stored controller's, asked before the dialog would be made.
+        {"stored controller never answered", {2, 30}, stored2, 2, -1, false, "CANCEL", stored2, {CapiSilentText}},
         // The chosen controller's question is the first to go unanswered: OK does not take it, and the
         // dialog is cancelled.
         {"chosen controller never answered", {2, 30}, stored1, 4, 1, true, "CANCEL", stored1,
@@ -556,6 +564,125 @@ TEST_F(Entry, WhatACallLearnedStandsWhenTheCapiStopsAnswering)
         EXPECT_EQ(ReadValues(keyPath), c.key) << c.name;
         EXPECT_EQ(notices.Texts(), c.notices) << c.name;
         notices.Clear();
+        UnloadOnceReleased();
+    }
+}
+
+std::string BChannelsChangedNotice(int controller, int bChannels)
+{
+    return "The CAPI 2.0 library now reports " + std::to_string(bChannels) + " B channels for ISDN-Controller " +
+           std::to_string(controller) + ", so the settings shown have changed. Nothing was saved: check them, then "
+           "press OK again, or cancel.";
+}
+
+const std::string ControllerHint =
+    "Specify the number of the ISDN-Controller to be used. If you work with the Kestin ISDN-Controller Lumen, "
+    "enter the number of the S0 port (see manual).";
+
+// The save writes what the administrator confirmed, and only that. The B channels of the chosen
+// controller are asked once more at OK; when the answer (or one that arrived late) puts it in the other
+// class than the dialog shows, nothing is saved: the dialog shows the new state, says so, and stays open,
+// and the next OK takes what it then shows. A count of the same class is saved as it now is. On the skip
+// path, a lone controller that is not a primary-rate one after all is not saved.
+TEST_F(Entry, TheSaveWritesWhatTheDialogShowed)
+{
+    const ValueMap basicStored = {{"CntrlNr", Dword(2)}, {"MSNs", Text(REG_MULTI_SZ, Multi("111\0\0", 5))},
+                                  {"NetworkNumber", Sz("77")}};
+    const ValueMap loneStored = {{"MSNs", Text(REG_MULTI_SZ, Multi("111\0\0", 5))}, {"NetworkNumber", Sz("77")}};
+    const ValueMap basicSaved = {{"CntrlNr", Dword(2)}, {"MSNs", Text(REG_MULTI_SZ, Multi("111;5\0\0", 7))},
+                                 {"NetworkNumber", Sz("77")}};
+    auto primarySaved = [](int controller, int endpoints) {
+        ValueMap saved = {{"NetworkNumber", Sz("77")}, {"WanEndPoints", Dword(endpoints)}};
+        if (controller > 1)
+            saved["CntrlNr"] = Dword(controller);
+        return saved;
+    };
+    auto tapi = [](int endpoints) {
+        return ValueMap{{"Address", Text(REG_MULTI_SZ, AddressList("77", endpoints))},
+                        {"Media Type", Text(REG_SZ, Multi("ISDN\0", 5))}};
+    };
+    // What the dialog shows after an OK that leaves it open.
+    struct Shown {
+        bool msnEnabled;
+        std::string hint;
+        bool operator==(const Shown& other) const { return msnEnabled == other.msnEnabled && hint == other.hint; }
+    };
+    const struct {
+        const char* name;
+        std::vector<uint16_t> controllers;  // as the dialog opens (or the skip decision is made)
+        ValueMap stored;
+        uint16_t atOk;        // controller 2's B channels once the dialog is up; on the skip path, controller
+                              // 1's from the save's question on
+        DWORD choiceLateBy;   // when set, controller 2 is chosen again, its count arriving this late, and
+                              // every later question goes unanswered
+        bool okAgain;         // OK once more after an OK that left the dialog open (else Cancel)
+        bool dialog;
+        std::vector<Shown> afterOk;
+        std::vector<std::string> notices;
+        std::string result;
+        ValueMap key;
+        ValueMap tapiKeyAfter;
+    } cases[] = {
+        {"shown as basic rate, primary rate at OK", {2, 2}, basicStored, 30, 0, true, true,
+         {{false, PrimaryRateHint}}, {BChannelsChangedNotice(2, 30)}, "", primarySaved(2, 30), tapi(30)},
+        {"shown as basic rate, primary rate at OK, then cancelled", {2, 2}, basicStored, 30, 0, false, true,
+         {{false, PrimaryRateHint}}, {BChannelsChangedNotice(2, 30)}, "CANCEL", basicStored, {}},
+        {"shown as primary rate, basic rate at OK", {2, 30}, basicStored, 2, 0, true, true, {{true, ControllerHint}},
+         {BChannelsChangedNotice(2, 2)}, "", basicSaved, tapi(2)},
+        {"shown as primary rate, 24 B channels at OK", {2, 30}, basicStored, 24, 0, false, true, {}, {}, "",
+         primarySaved(2, 24), tapi(24)},
+        {"shown as basic rate, 1 B channel at OK", {2, 2}, basicStored, 1, 0, false, true, {}, {}, "", basicSaved,
+         tapi(2)},
+        // The choice's question goes unanswered and shows the count learned before; its late answer is
+        // learned at OK, whose own question goes unanswered.
+        {"shown as basic rate, primary rate arriving late", {2, 2}, basicStored, 30, 6000, false, true,
+         {{false, PrimaryRateHint}}, {BChannelsChangedNotice(2, 30)}, "CANCEL", basicStored, {}},
+        {"skip path, 24 B channels at the save", {30}, loneStored, 24, 0, false, false, {}, {}, "",
+         primarySaved(1, 24), tapi(24)},
+        {"skip path, no longer primary rate at the save", {30}, loneStored, 2, 0, false, false, {}, {}, "CANCEL",
+         loneStored, {}},
+    };
+    for (const auto& c : cases) {
+        Reset();
+        WriteValues(keyPath, c.stored);
+        capi.SetControllers(c.controllers);
+        capi.State().calls = 0;
+        if (!c.dialog) {
+            // Count and skip decision take four calls; the save's question is the next.
+            capi.State().laterFromCall = 5;
+            capi.State().laterBChannels[0] = c.atOk;
+        }
+        Load();
+        std::vector<Shown> afterOk;
+        const Outcome outcome = Call([&](HWND dialog) {
+            TypeText(dialog, IDC_INCOMING_MSN1, "5");
+            capi.State().bChannels[2] = c.atOk;
+            if (c.choiceLateBy != 0) {
+                capi.State().callDelays[capi.State().calls + 1] = c.choiceLateBy;  // its CAPI_GET_PROFILE
+                capi.State().answerOnly = capi.State().calls + 2;
+                SelectController(dialog, 1);
+                for (int waited = 0; capi.State().calls < capi.State().answerOnly || capi.State().answering != 0;
+                     waited += 10) {
+                    ASSERT_LT(waited, 5000) << "the late answer did not come";
+                    Sleep(10);
+                }
+                Sleep(200);
+            }
+            Click(dialog, IDOK);
+            if (IsWindowVisible(dialog)) {
+                afterOk.push_back({ControlEnabled(dialog, IDC_OUTGOING_MSN1), ControlText(dialog, IDC_HINT_TEXT)});
+                Click(dialog, c.okAgain ? IDOK : IDCANCEL);
+            }
+        });
+        EXPECT_EQ(outcome.dialogShown, c.dialog) << c.name;
+        EXPECT_EQ(afterOk, c.afterOk) << c.name;
+        EXPECT_EQ(notices.Texts(), c.notices) << c.name;
+        EXPECT_EQ(outcome.result, c.result) << c.name;
+        EXPECT_EQ(ReadValues(keyPath), c.key) << c.name;
+        EXPECT_EQ(ReadValues(tapiKey), c.tapiKeyAfter) << c.name;
+        notices.Clear();
+        capi.State().laterFromCall = 0;
+        memset(capi.State().callDelays, 0, sizeof capi.State().callDelays);
         UnloadOnceReleased();
     }
 }
@@ -756,25 +883,135 @@ TEST_F(EntryWaits, NoWaitLastsMoreThanFiveSeconds)
     }
 }
 
-// A call made on the caller's thread while its own call runs, from a timer that the dialog's message
-// loop runs, returns "CANCEL" at once and changes nothing: not the settings, the counts or the key of
-// the running call, which ends as it would have alone.
+// OK asks the chosen controller's B channels in a wait of its own: a choice that used most of its five
+// seconds leaves OK's question its whole stretch, and a count that comes two seconds late is saved.
+TEST_F(EntryWaits, OKAsksInAStretchOfItsOwn)
+{
+    WriteValues(keyPath, {{"CntrlNr", Dword(1)}, {"MSNs", Text(REG_MULTI_SZ, Multi("1\0\0", 3))}});
+    capi.SetControllers({2, 30});
+    capi.State().calls = 0;
+    // The count and controller 1 take four calls; the choice's CAPI_GET_PROFILE is the sixth, OK's the
+    // eighth, which tells 24 B channels.
+    capi.State().callDelays[5] = 4600;
+    capi.State().callDelays[7] = 2000;
+    capi.State().laterFromCall = 8;
+    capi.State().laterBChannels[1] = 24;
+    Load();
+    const Outcome outcome = Call([&](HWND dialog) {
+        SelectController(dialog, 1);
+        Click(dialog, IDOK);
+    });
+    EXPECT_EQ(outcome.result, "");
+    EXPECT_EQ(ReadValues(keyPath), (ValueMap{{"CntrlNr", Dword(2)}, {"WanEndPoints", Dword(24)}}));
+    EXPECT_EQ(capi.State().calls, 8u);
+    capi.State().laterFromCall = 0;
+    memset(capi.State().callDelays, 0, sizeof capi.State().callDelays);
+}
+
+// A CAPI library whose question loads a DLL of its own, whose attach takes seven seconds, holds the
+// system's loader all that time. The caller makes no call that waits for the loader once it has handed
+// a question over: the notice, or the dialog's next state, comes within the five seconds of its stretch.
+TEST_F(EntryWaits, ALibraryStuckInTheLoaderCostsOneStretch)
+{
+    const ValueMap stored = {{"CntrlNr", Dword(1)}, {"MSNs", Text(REG_MULTI_SZ, Multi("1\0\0", 3))}};
+    const struct {
+        const char* name;
+        std::vector<uint16_t> controllers;
+        uint32_t stallOnCall;
+        bool dialog;
+        std::vector<std::string> notices;
+    } cases[] = {
+        {"the controller count", {2, 30}, 1, false, {CapiSilentText}},
+        {"the lone controller's B channels", {30}, 3, false, {CapiSilentText}},
+        {"the stored controller's B channels", {2, 30}, 3, false, {CapiSilentText}},
+        // Controller 2 chosen; OK then finds its count not known.
+        {"a choice in the list", {2, 30}, 5, true, {CountNotKnownNotice(2)}},
+    };
+    // A setup has shown and activated windows of its own before it calls. The first window a process
+    // activates makes some systems (Wine among them) load the input method through the loader; a
+    // notice that is a program's very first window would wait for the stall.
+    WriteValues(keyPath, stored);
+    capi.SetControllers({2, 30});
+    Load();
+    ASSERT_TRUE(Call([](HWND dialog) { Click(dialog, IDCANCEL); }).dialogShown);
+    UnloadOnceReleased();
+    for (const auto& c : cases) {
+        Reset();
+        WriteValues(keyPath, stored);
+        capi.SetControllers(c.controllers);
+        capi.State().calls = 0;
+        capi.State().stallLoaderOnCall = c.stallOnCall;
+        capi.State().stallMilliseconds = 7000;
+        Load();
+        const DWORD start = GetTickCount();
+        DWORD untilShown = 0, choice = 0, fromOk = 0;
+        std::string hint;
+        const Outcome outcome = Call([&](HWND dialog) {
+            untilShown = GetTickCount() - start;
+            const DWORD choosing = GetTickCount();
+            SelectController(dialog, 1);
+            choice = GetTickCount() - choosing;
+            hint = ControlText(dialog, IDC_HINT_TEXT);
+            const DWORD confirming = GetTickCount();
+            Click(dialog, IDOK);
+            fromOk = GetTickCount() - confirming;
+            Click(dialog, IDCANCEL);
+        });
+        printf("%s: %lu ms in all, %lu until the dialog showed, %lu for the choice, %lu from OK\n", c.name,
+               static_cast<unsigned long>(outcome.milliseconds), static_cast<unsigned long>(untilShown),
+               static_cast<unsigned long>(choice), static_cast<unsigned long>(fromOk));
+        EXPECT_EQ(outcome.dialogShown, c.dialog) << c.name;
+        EXPECT_EQ(outcome.result, "CANCEL") << c.name;
+        EXPECT_EQ(notices.Texts(), c.notices) << c.name;
+        EXPECT_EQ(ReadValues(keyPath), stored) << c.name;
+        EXPECT_NE(std::string(capi.State().log).find("stalled"), std::string::npos) << c.name << ": not stalled";
+        if (c.dialog) {
+            EXPECT_LT(untilShown, 1000u) << c.name;
+            EXPECT_LT(choice, 5600u) << c.name;
+            EXPECT_EQ(hint, CountNotKnownHint) << c.name;
+            EXPECT_LT(fromOk, 1000u) << c.name;
+        }
+        // The notice is answered at once; the stall outlasts a stretch by two seconds.
+        EXPECT_LT(outcome.milliseconds, c.dialog ? 6400u : 5600u) << c.name;
+        notices.Clear();
+        capi.State().stallLoaderOnCall = 0;
+        // Only the setup's own unloading of this module waits for the loader.
+        UnloadOnceReleased();
+    }
+}
+
+// Calls made on the caller's thread while its own call runs, from a timer that the dialog's message
+// loop runs, return "CANCEL" at once and change nothing: not the settings, the counts or the key of
+// the running call, which ends as it would have alone; and once it has ended, a call from another
+// thread gets its turn.
 namespace inner {
 
 PropertiesDialogEntry entry;
 std::string keyPath;
 std::atomic<bool> returned(false);
-std::string result;
+std::vector<std::string> results;
 
-void CALLBACK MakeCall(HWND, UINT, UINT_PTR timer, DWORD)
+std::string CallEntry()
 {
-    KillTimer(NULL, timer);
     std::string path = keyPath;
     LPSTR argv[] = {&path[0]};
     LPSTR text = nullptr;
     const BOOL called = entry(1, argv, &text);
-    result = called && text != nullptr ? text : "(none)";
+    return called && text != nullptr ? text : "(none)";
+}
+
+void CALLBACK MakeCalls(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    KillTimer(NULL, timer);
+    results.push_back(CallEntry());
+    results.push_back(CallEntry());
     returned = true;
+}
+
+DWORD WINAPI RunOnThisThread(void* work)
+{
+    (*static_cast<std::function<void()>*>(work))();
+    return 0;
 }
 
 // A dialog of the inner call, if it showed one: another MSN dialog of the caller's thread.
@@ -819,9 +1056,9 @@ TEST_F(Entry, ACallInsideACallChangesNothing)
         inner::entry = entry;
         inner::keyPath = innerKey;
         inner::returned = false;
-        inner::result.clear();
+        inner::results.clear();
         // Only a message loop runs the timer: the dialog's is the first this call runs.
-        ASSERT_NE(SetTimer(NULL, 0, 10, inner::MakeCall), 0u);
+        ASSERT_NE(SetTimer(NULL, 0, 10, inner::MakeCalls), 0u);
         bool innerReturnedAtOnce = false;
         const Outcome outcome = Call([&](HWND dialog) {
             // From now on the CAPI says it is not installed: only what the call learned can stand.
@@ -837,11 +1074,23 @@ TEST_F(Entry, ACallInsideACallChangesNothing)
             Click(dialog, IDOK);
         });
         EXPECT_TRUE(innerReturnedAtOnce) << c.name;
-        EXPECT_EQ(inner::result, "CANCEL") << c.name;
+        EXPECT_EQ(inner::results, (std::vector<std::string>{"CANCEL", "CANCEL"})) << c.name;
         EXPECT_EQ(ReadValues(innerKey), innerStored) << c.name;
         EXPECT_EQ(outcome.result, "") << c.name;
         EXPECT_EQ(ReadValues(keyPath), c.saved) << c.name;
+        // The turn is free again: a call from another thread gets its dialog, cancelled there.
         capi.State().installedResult = 0;
+        Outcome other = {};
+        std::function<void()> callFromOtherThread = [&] { other = Call([](HWND d) { Click(d, IDCANCEL); }); };
+        const HANDLE thread = CreateThread(NULL, 0, inner::RunOnThisThread, &callFromOtherThread, 0, NULL);
+        ASSERT_NE(thread, nullptr);
+        const bool otherReturned = WaitForSingleObject(thread, 10000) == WAIT_OBJECT_0;
+        EXPECT_TRUE(otherReturned) << c.name << ": the call from another thread got no turn";
+        if (!otherReturned)
+            TerminateThread(thread, 1);
+        CloseHandle(thread);
+        EXPECT_TRUE(other.dialogShown) << c.name;
+        EXPECT_EQ(other.result, otherReturned ? "CANCEL" : "") << c.name;
         Unload();
     }
     DeleteKeyTree(innerService);

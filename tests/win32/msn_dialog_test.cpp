@@ -330,9 +330,8 @@ TEST_F(MsnDialog, TheFieldsFollowTheBChannelCountOfTheController)
     }
 }
 
-// A controller whose B channels the CAPI library does not tell is not shown as a basic-rate one: the
-// stored one ends the dialog before it is shown; a chosen one gets no MSN fields and a hint that says
-// so, and OK does not take it. Once the library has answered, OK shows what it learned, and only the
+// A controller whose B channels the CAPI library does not tell is not shown as a basic-rate one: a
+// chosen one gets no MSN fields and a hint that says so, and OK does not take it. Once the library has answered, OK shows what it learned, and only the
 // next OK takes it.
 TEST_F(MsnDialog, AControllerWhoseCountIsNotKnown)
 {
@@ -343,16 +342,6 @@ TEST_F(MsnDialog, AControllerWhoseCountIsNotKnown)
         "The CAPI 2.0 library did not answer, so the number of B channels of ISDN-Controller 2 is not known. "
         "Nothing was saved: select another ISDN-Controller, press OK again later, or cancel.";
     MessageBoxWatcher notices(DialogCaption);
-
-    Prepare(2, 2, {2, 30});
-    capi.State().holdProfile = 1;
-    bool shown = false;
-    EXPECT_EQ(RunMsnDialog([&](HWND) { shown = true; }), MsnDialogCapiSilent);
-    EXPECT_FALSE(shown);
-    capi.State().holdProfile = 0;
-    for (int waited = 0; CapiIsStuck() && waited < 5000; waited += 10)
-        Sleep(10);
-    ASSERT_FALSE(CapiIsStuck());
 
     Prepare(2, 1, {2, 30});
     Enabling chosen, afterOk, afterAnswer;
@@ -534,7 +523,9 @@ TEST_F(MsnDialog, ProcedureReturnValues)
     };
     for (const auto& c : cases) {
         Prepare(c.count, c.number, {2, 2});
-        HWND dialog = CreateDialogParamA(ModuleHandle, MAKEINTRESOURCEA(IDD_MSN_PROPERTIES), NULL, MsnDialogProc, 0);
+        MsnDialogCounts counts = {2, 0};
+        HWND dialog = CreateDialogParamA(ModuleHandle, MAKEINTRESOURCEA(IDD_MSN_PROPERTIES), NULL, MsnDialogProc,
+                                         reinterpret_cast<LPARAM>(&counts));
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(MsnDialogProc(dialog, c.message, c.wParam, 0), c.expected) << c.name;
         DestroyWindow(dialog);

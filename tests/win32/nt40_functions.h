@@ -24,11 +24,12 @@ static const char* const Nt40Kernel32[] = {
     "lstrlenA", NULL};
 
 static const char* const Nt40User32[] = {
-    "BeginPaint", "CreateDialogParamA", "DestroyWindow", "DialogBoxParamA", "EnableWindow", "EndDialog",
+    "BeginPaint", "CallNextHookEx", "CreateDialogParamA", "DestroyWindow", "DialogBoxParamA", "EnableWindow", "EndDialog",
     "EndPaint", "GetClientRect", "GetDC", "GetDlgItem", "GetFocus", "GetDlgItemTextA", "GetWindowLongA", "GetWindowTextA",
     "InvalidateRect", "IsWindow", "IsWindowEnabled", "IsWindowVisible", "LoadBitmapA", "LoadCursorA", "LoadIconA",
     "MessageBoxA", "PostMessageA", "ReleaseDC", "SendDlgItemMessageA", "SendMessageA", "SetCursor", "SetDlgItemTextA",
-    "SetFocus", "SetWindowLongA", "SetWindowPos", "SetWindowTextA", "ShowWindow", "UpdateWindow", NULL};
+    "SetFocus", "SetWindowLongA", "SetWindowPos", "SetWindowTextA", "SetWindowsHookExA", "ShowWindow",
+    "UnhookWindowsHookEx", "UpdateWindow", NULL};
 
 static const char* const Nt40Gdi32[] = {
     "BitBlt", "CreateCompatibleBitmap", "CreateCompatibleDC", "DeleteDC", "DeleteObject", "GetObjectA",

@@ -13,6 +13,14 @@ namespace {
 
 const auto Multi = Bytes;
 
+// The B channels of the chosen controller as the CAPI double tells them, which the caller confirms the
+// save with (0 when not told).
+uint32_t ChosenBChannels()
+{
+    uint32_t count = 0;
+    return KnownBChannelCount(AdapterSettings.ControllerNumber, &count) ? count : 0;
+}
+
 // The adapter "Kw<tag>3", whose TAPI device key is "Kw<tag>".
 class ParametersKey : public ::testing::Test, protected ScratchAdapter {
 protected:
@@ -34,7 +42,7 @@ protected:
     bool Save(const std::string& path)
     {
         SaveReport report;
-        const bool saved = SaveParameters(path.c_str(), &report);
+        const bool saved = SaveParameters(path.c_str(), ChosenBChannels(), &report);
         EXPECT_EQ(saved, report.failure.step == NothingFailed) << path;
         EXPECT_EQ(report.unrestoredCount, 0u) << path;
         return saved;
@@ -338,10 +346,11 @@ TEST_F(ParametersKey, AFailedSavePutsBackEveryShapeExactly)
 
             SaveReport report;
             {
+                const uint32_t bChannels = ChosenBChannels();
                 hooked::Registry registry;
                 ASSERT_TRUE(registry.Complete());
                 hooked::failingWrite = "MSNs";
-                EXPECT_FALSE(SaveParameters(keyPath.c_str(), &report)) << name;
+                EXPECT_FALSE(SaveParameters(keyPath.c_str(), bChannels, &report)) << name;
                 EXPECT_EQ(hooked::rewritten, (std::vector<std::string>{"WanEndPoints", "Media Type", "Address", "CntrlNr"}))
                     << name;
             }
@@ -389,7 +398,7 @@ TEST_F(ParametersKeyNamesNoKey, NothingIsReadOrWritten)
         AdapterSettings.ControllerNumber = 1;
         SetSlots("1", "1", "", "");
         SaveReport report;
-        EXPECT_FALSE(SaveParameters(c.path.c_str(), &report)) << c.name;
+        EXPECT_FALSE(SaveParameters(c.path.c_str(), ChosenBChannels(), &report)) << c.name;
         EXPECT_EQ(report.failure.step, OpeningForWriting) << c.name;
         EXPECT_EQ(report.failure.error, c.keyError) << c.name;
 

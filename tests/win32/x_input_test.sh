@@ -102,11 +102,27 @@ if start_host 2 2 5 6 7 8; then
     expect_line "slot 3 '8'"
 fi
 
-# act ACTION...: click:ID, wheel:ID (one notch down over the control), key:KEYS, type:TEXT.
+# list_lines: how many times the host has seen the controller list drop down or close.
+list_lines() {
+    tr -d '\r' <"$work/raw" | grep -cE '^list (open|closed)$'
+}
+
+# act ACTION...: click:ID, wheel:ID (one notch down over the control), key:KEYS, type:TEXT. A click on
+# the controller list waits until the list has dropped down or closed: a key sent sooner would go to
+# the closed list and choose at once.
 act() {
-    local action
+    local action before
     for action in "$@"; do
         case $action in
+            click:1035)
+                before=$(list_lines)
+                # shellcheck disable=SC2046
+                xdotool mousemove $(centre_of 1035) click 1
+                for _ in $(seq 100); do
+                    [ "$(list_lines)" -gt "$before" ] && break
+                    sleep 0.05
+                done
+                [ "$(list_lines)" -gt "$before" ] || fail "the list neither dropped down nor closed" ;;
             # shellcheck disable=SC2046
             click:*) xdotool mousemove $(centre_of "${action#click:}") click 1 ;;
             # shellcheck disable=SC2046
