@@ -1,231 +1,42 @@
-// Questions to the CAPI library on a worker thread, waited for with a bound.
+// Questions to the CAPI library, waited for with a bound.
 #include "capi/bounded_question.h"
 
-#include <stdlib.h>
 #include <string.h>
+
+#include "capi/question_worker.h"
+#include "common/owner.h"
 
 namespace {
 
 // Milliseconds the questions of the current stretch may still wait for answers.
 DWORD WaitLeft = CapiAnswerTimeout;
 
-// Abandoned: the caller gave up while the worker was inside the library; AnsweredLate: the worker has
-// got out since, with the answer.
-enum QuestionState { Pending, Answered, Abandoned, AnsweredLate };
+// The question held inside the library, until the library returns it; its answer counts only for
+// the call that asked it.
+PendingQuestion* Held = NULL;
+bool HeldAskedInThisCall = false;
 
-// One question and its answer. The caller and the worker each hold it; whoever lets go last frees it,
-// so a worker that answers after the caller has given up writes only into memory of its own.
-struct PendingQuestion {
-    LONG holders;
-    volatile LONG state;             // a QuestionState; whichever side moves it from Pending decides
-    CapiInstalledEntry installed;    // the question is CAPI_INSTALLED when this is set,
-    CapiGetProfileEntry getProfile;  // else CAPI_GET_PROFILE for `controller`
-    DWORD controller;
-    DWORD info;
-    CapiProfile profile;
-    // The caller's binding's reference to the library: the worker drops it once it is out of the library
-    // when the caller has given up (and left it to the worker), else the binding does.
-    HMODULE library;
-};
-
-void LetGo(PendingQuestion* question)
+bool StillHeld()
 {
-    if (InterlockedDecrement(&question->holders) == 0)
-        free(question);
+    return Held != NULL && StateOf(Held) != AnsweredLate;
 }
 
-// The thread that answers questions, one at a time, until it is told to end. The caller's side and the
-// thread each hold it. Starting a thread costs more under some systems than all of a question's other
-// work, so one thread serves every question of a call.
-struct Worker {
-    LONG holders;
-    HANDLE wake;                         // auto-reset: a question is waiting, or the worker is to end
-    HANDLE answered;                     // auto-reset: a question has been answered (its state says which)
-    PendingQuestion* volatile question;  // handed over by the caller before it sets `wake`
-    volatile LONG ending;
-    HANDLE thread;  // the caller's handle
-    HMODULE code;   // the thread's reference to the module with its code; NULL in a program built with it
-};
-
-void LetGo(Worker* worker)
+void Hold(PendingQuestion* question)
 {
-    if (InterlockedDecrement(&worker->holders) != 0)
-        return;
-    CloseHandle(worker->wake);
-    CloseHandle(worker->answered);
-    free(worker);
-}
-
-Worker* CurrentWorker = NULL;
-
-void Answer(PendingQuestion* question)
-{
-    if (question->getProfile != NULL)
-        question->info = question->getProfile(question->profile.bytes, question->controller);
-    else
-        question->info = question->installed();
-}
-
-DWORD WINAPI AnswerQuestions(void* parameter)
-{
-    Worker* worker = static_cast<Worker*>(parameter);
-    while (!worker->ending) {
-        WaitForSingleObject(worker->wake, INFINITE);
-        PendingQuestion* question = worker->question;
-        worker->question = NULL;
-        if (question == NULL)
-            continue;
-        Answer(question);
-        if (InterlockedCompareExchange(&question->state, Answered, Pending) == Abandoned) {
-            FreeLibrary(question->library);
-            InterlockedExchange(&question->state, AnsweredLate);
-        }
-        SetEvent(worker->answered);
-        LetGo(question);
-    }
-    const HMODULE code = worker->code;
-    LetGo(worker);
-    // Ending the thread from the module's own code would return into it after it may have been unloaded.
-    if (code != NULL)
-        FreeLibraryAndExitThread(code, 0);
-    return 0;
-}
-
-// The worker's reference to the module with its code, taken by loading that module's file again;
-// released on destruction unless handed over to the worker.
-class ModuleReference {
-public:
-    ModuleReference() : handle_(NULL) {}
-    ~ModuleReference()
-    {
-        if (handle_ != NULL)
-            FreeLibrary(handle_);
-    }
-    // True when the loader handed back the very module `loaded` (and not another file of that name).
-    bool Take(HMODULE loaded)
-    {
-        if (loaded == NULL)
-            return false;
-        char path[MAX_PATH];
-        const DWORD length = GetModuleFileNameA(loaded, path, sizeof path);
-        if (length == 0 || length >= sizeof path)
-            return false;
-        handle_ = LoadLibraryA(path);
-        return handle_ == loaded;
-    }
-    HMODULE Handle() const { return handle_; }
-    // The reference is someone else's to drop now.
-    void HandOver() { handle_ = NULL; }
-
-private:
-    ModuleReference(const ModuleReference&);
-    ModuleReference& operator=(const ModuleReference&);
-    HMODULE handle_;
-};
-
-// The module whose image holds the worker's code: this DLL, or a program built with this code inside.
-HMODULE ModuleOfThisCode()
-{
-    MEMORY_BASIC_INFORMATION region;
-    if (VirtualQuery(reinterpret_cast<const void*>(&AnswerQuestions), &region, sizeof region) == 0)
-        return NULL;
-    return static_cast<HMODULE>(region.AllocationBase);
-}
-
-bool StartWorker()
-{
-    const HMODULE code = ModuleOfThisCode();
-    ModuleReference codeReference;
-    if (code == NULL || (code != GetModuleHandleA(NULL) && !codeReference.Take(code)))
-        return false;
-    Worker* worker = static_cast<Worker*>(calloc(1, sizeof(Worker)));
-    if (worker == NULL)
-        return false;
-    worker->wake = CreateEventA(NULL, FALSE, FALSE, NULL);
-    worker->answered = CreateEventA(NULL, FALSE, FALSE, NULL);
-    worker->code = codeReference.Handle();
-    worker->holders = 2;
-    DWORD threadId;
-    if (worker->wake != NULL && worker->answered != NULL)
-        worker->thread = CreateThread(NULL, 0, AnswerQuestions, worker, 0, &threadId);
-    if (worker->thread == NULL) {
-        if (worker->wake != NULL)
-            CloseHandle(worker->wake);
-        if (worker->answered != NULL)
-            CloseHandle(worker->answered);
-        free(worker);
-        return false;
-    }
-    codeReference.HandOver();
-    CurrentWorker = worker;
-    return true;
-}
-
-// Tells the worker to end once it is free, and lets it go; waits at most `wait` for its end.
-void EndWorker(DWORD wait)
-{
-    Worker* worker = CurrentWorker;
-    if (worker == NULL)
-        return;
-    CurrentWorker = NULL;
-    worker->ending = 1;
-    SetEvent(worker->wake);
-    WaitForSingleObject(worker->thread, wait);
-    CloseHandle(worker->thread);
-    LetGo(worker);
+    if (Held != NULL)
+        LetGo(Held);
+    InterlockedIncrement(&question->holders);
+    Held = question;
+    HeldAskedInThisCall = true;
 }
 
 // The caller's hold on a question.
-class QuestionHold {
-public:
-    QuestionHold() : question_(static_cast<PendingQuestion*>(calloc(1, sizeof(PendingQuestion))))
-    {
-        if (question_ != NULL)
-            question_->holders = 1;
-    }
-    ~QuestionHold()
-    {
-        if (question_ != NULL)
-            LetGo(question_);
-    }
-    PendingQuestion* operator->() const { return question_; }
-    PendingQuestion* Get() const { return question_; }
-
-private:
-    QuestionHold(const QuestionHold&);
-    QuestionHold& operator=(const QuestionHold&);
-    PendingQuestion* question_;
-};
-
-LONG StateOf(PendingQuestion* question)
-{
-    // An interlocked read: the answer the worker wrote before it moved the state is read after it.
-    return InterlockedCompareExchange(&question->state, Pending, Pending);
-}
-
-// The question last left to the worker inside the library, held until the worker has got it out; while
-// it is inside, the library is asked nothing. Its answer counts only for the call that asked it.
-PendingQuestion* LeftInside = NULL;
-bool LeftInThisCall = false;
-
-bool StillInside()
-{
-    return LeftInside != NULL && StateOf(LeftInside) != AnsweredLate;
-}
-
-void LeaveInside(PendingQuestion* question)
-{
-    if (LeftInside != NULL)
-        LetGo(LeftInside);
-    InterlockedIncrement(&question->holders);
-    LeftInside = question;
-    LeftInThisCall = true;
-}
+typedef Owner<PendingQuestion*, LetGo> QuestionHold;
 
 // The wait cursor, as Windows programs show one while they keep the user waiting, from when it is
 // shown until the holder goes; then the cursor shown before comes back. It is loaded before a question
-// is handed over: loading it needs the system's loader, which a library stuck in loading a DLL of its
-// own holds for as long as it is stuck.
+// is handed over: loading it needs the system's loader, which a library that holds the question while
+// it loads a DLL of its own holds too.
 class WaitCursor {
 public:
     WaitCursor() : shown_(false), before_(NULL)
@@ -260,9 +71,8 @@ HCURSOR WaitCursor::Shape = NULL;
 const DWORD WaitCursorDelay = 50;
 
 // Waits until `question` is answered, charging the wait to the stretch's WaitLeft; false when that ran
-// out first. The event may still carry the signal of an answer the caller took before the worker
-// signalled it: only the question's own state says that this question is answered.
-bool AwaitAnswer(Worker* worker, PendingQuestion* question, WaitCursor* cursor)
+// out first.
+bool AwaitAnswer(PendingQuestion* question, WaitCursor* cursor)
 {
     const DWORD start = GetTickCount();
     for (;;) {
@@ -275,7 +85,7 @@ bool AwaitAnswer(Worker* worker, PendingQuestion* question, WaitCursor* cursor)
         if (left == 0)
             break;
         const DWORD signalled =
-            WaitForSingleObject(worker->answered, cursor->Shown() || left < WaitCursorDelay ? left : WaitCursorDelay);
+            AwaitWorkerSignal(cursor->Shown() || left < WaitCursorDelay ? left : WaitCursorDelay);
         if (signalled == WAIT_FAILED)
             break;
         if (signalled == WAIT_TIMEOUT && !cursor->Shown())
@@ -287,32 +97,29 @@ bool AwaitAnswer(Worker* worker, PendingQuestion* question, WaitCursor* cursor)
 
 // Hands the question to the worker and waits for its answer within what is left of the stretch's wait.
 // True when it came in time: the answer is then in the question. `*library` is the caller's binding's
-// reference to the library. A question given up is left to the worker with that reference (*library
-// becomes NULL): the worker drops it once it is out of the library. Nothing between the hand-over and
-// the caller's return waits for the system's loader, which the library may hold while it is stuck.
+// reference to the library. An unanswered question is held with that reference (*library becomes
+// NULL): the worker releases it once the library returns. Nothing between the hand-over and the
+// caller's return waits for the system's loader, which a library holding a question may hold too.
 bool Ask(const QuestionHold& question, HMODULE* library)
 {
-    if (StillInside() || WaitLeft == 0 || question.Get() == NULL || *library == NULL ||
-        (CurrentWorker == NULL && !StartWorker()))
+    if (StillHeld() || WaitLeft == 0 || question.Get() == NULL || *library == NULL)
         return false;
-    Worker* worker = CurrentWorker;
-    question->holders = 2;
     question->library = *library;
     {
         WaitCursor cursor;
-        worker->question = question.Get();
-        SetEvent(worker->wake);
-        if (AwaitAnswer(worker, question.Get(), &cursor))
+        if (!HandOver(question.Get()))
+            return false;
+        if (AwaitAnswer(question.Get(), &cursor))
             return true;
     }
     // Too late, unless it was answered in the meantime after all: the worker wrote the answer before it
     // moved the state.
     if (InterlockedCompareExchange(&question->state, Abandoned, Pending) != Pending)
         return true;
-    // The worker stays inside the library with the binding's reference; it ends by itself once it gets
-    // out, with the answer.
+    // The worker stays inside the library with the binding's reference; it ends by itself once the
+    // library returns, with the answer.
     *library = NULL;
-    LeaveInside(question.Get());
+    Hold(question.Get());
     EndWorker(0);
     return false;
 }
@@ -321,7 +128,7 @@ bool Ask(const QuestionHold& question, HMODULE* library)
 
 bool AskCapiInstalled(HMODULE* library, CapiInstalledEntry entry, DWORD* info)
 {
-    QuestionHold question;
+    const QuestionHold question(NewQuestion());
     if (question.Get() == NULL)
         return false;
     question->installed = entry;
@@ -334,7 +141,7 @@ bool AskCapiInstalled(HMODULE* library, CapiInstalledEntry entry, DWORD* info)
 bool AskCapiProfile(HMODULE* library, CapiGetProfileEntry entry, DWORD controller, CapiProfile* profile,
                     DWORD* info)
 {
-    QuestionHold question;
+    const QuestionHold question(NewQuestion());
     if (question.Get() == NULL)
         return false;
     question->getProfile = entry;
@@ -346,29 +153,29 @@ bool AskCapiProfile(HMODULE* library, CapiGetProfileEntry entry, DWORD controlle
     return true;
 }
 
-bool CapiIsStuck()
+bool CapiHoldsAQuestion()
 {
-    return StillInside();
+    return StillHeld();
 }
 
 bool TakeLateProfile(DWORD* controller, CapiProfile* profile, DWORD* info)
 {
-    if (LeftInside == NULL || StillInside())
+    if (Held == NULL || StillHeld())
         return false;
-    const bool counts = LeftInThisCall && LeftInside->getProfile != NULL;
+    const bool counts = HeldAskedInThisCall && Held->getProfile != NULL;
     if (counts) {
-        *controller = LeftInside->controller;
-        memcpy(profile, &LeftInside->profile, sizeof *profile);
-        *info = LeftInside->info;
+        *controller = Held->controller;
+        memcpy(profile, &Held->profile, sizeof *profile);
+        *info = Held->info;
     }
-    LetGo(LeftInside);
-    LeftInside = NULL;
+    LetGo(Held);
+    Held = NULL;
     return counts;
 }
 
 void BeginCapiQuestions()
 {
-    LeftInThisCall = false;
+    HeldAskedInThisCall = false;
     BeginCapiStretch();
 }
 
@@ -379,7 +186,7 @@ void BeginCapiStretch()
 
 void EndCapiQuestions()
 {
-    // An idle worker ends at once; one still inside the library has been given up already.
+    // An idle worker ends at once; one holding a question was let go already.
     EndWorker(CapiAnswerTimeout);
-    LeftInThisCall = false;
+    HeldAskedInThisCall = false;
 }

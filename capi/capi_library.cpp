@@ -85,7 +85,7 @@ Reply AskInstalled(bool* ready)
 {
     *ready = false;
     // A library still holding a question is asked nothing: it has not replied.
-    if (CapiIsStuck())
+    if (CapiHoldsAQuestion())
         return NoReply;
     // An entry point of a library that has since been released must never be called.
     if (CapiLibrary::Module == NULL || CapiLibrary::InstalledEntry == NULL)
@@ -100,7 +100,7 @@ Reply AskInstalled(bool* ready)
 Reply AskProfile(DWORD controller, CapiProfile* profile, DWORD* info)
 {
     *info = CapiNotInstalled;
-    if (CapiIsStuck())
+    if (CapiHoldsAQuestion())
         return NoReply;
     if (CapiLibrary::Module == NULL || CapiLibrary::GetProfileEntry == NULL)
         return Replied;
@@ -133,7 +133,7 @@ CapiLibrary::CapiLibrary()
     // A library still holding a question may be holding the system's loader too: naming or loading a
     // module would wait for it. Nothing is asked of it meanwhile anyway.
     char path[MAX_PATH];
-    if (CapiIsStuck() || !FindCapiLibrary(path))
+    if (CapiHoldsAQuestion() || !FindCapiLibrary(path))
         return;
 
     // By its full path, so that the loader's own search (which looks in the current folder and PATH
@@ -157,18 +157,6 @@ CapiLibrary::~CapiLibrary()
     Module = NULL;
 }
 
-bool CapiInstalled()
-{
-    bool ready;
-    return AskInstalled(&ready) == Replied && ready;
-}
-
-DWORD CapiGetProfile(DWORD controller, CapiProfile* profile)
-{
-    DWORD info;
-    return AskProfile(controller, profile, &info) == Replied ? info : CapiNotInstalled;
-}
-
 bool KnownControllerCount(uint32_t* count)
 {
     CapiProfile profile;
@@ -177,15 +165,6 @@ bool KnownControllerCount(uint32_t* count)
         return false;
     if (got && ProfileWord(profile, 0) > 0)
         *count = ProfileWord(profile, 0);
-    return true;
-}
-
-bool GetControllerCount(uint32_t* count)
-{
-    uint32_t controllers = 0;
-    if (!KnownControllerCount(&controllers) || controllers == 0)
-        return false;
-    *count = controllers;
     return true;
 }
 
@@ -212,12 +191,6 @@ bool KnownBChannelCount(uint32_t controller, uint32_t* count)
         return false;
     *count = 0;
     return true;
-}
-
-uint32_t GetBChannelCount(uint32_t controller)
-{
-    uint32_t count;
-    return KnownBChannelCount(controller, &count) ? count : 0;
 }
 
 void BeginCapiCall()

@@ -6,9 +6,22 @@ enable_language(RC)
 # folder reaches the shipped files.
 set(REPRODUCIBLE_LINK_OPTIONS -Wl,--no-insert-timestamp)
 
+# The version header: two digits each for the build label ("02.03.00").
+set(KESTIN_BUILD_TEXT)
+foreach(part ${PROJECT_VERSION_MAJOR} ${PROJECT_VERSION_MINOR} ${PROJECT_VERSION_PATCH})
+    string(LENGTH "${part}" digits)
+    if(digits LESS 2)
+        set(part "0${part}")
+    endif()
+    list(APPEND KESTIN_BUILD_TEXT ${part})
+endforeach()
+string(JOIN "." KESTIN_BUILD_TEXT ${KESTIN_BUILD_TEXT})
+configure_file(resources/version.h.in ${CMAKE_BINARY_DIR}/generated/resources/version.h @ONLY)
+
 add_library(kestin_core STATIC
     ${PLATFORM_FREE_SOURCES}
     capi/bounded_question.cpp
+    capi/question_worker.cpp
     capi/capi_library.cpp
     dialog/logo.cpp
     dialog/msn_dialog.cpp
@@ -17,7 +30,7 @@ add_library(kestin_core STATIC
     settings/parameters_key.cpp
     settings/registry_value.cpp
     settings/settings_writer.cpp)
-target_include_directories(kestin_core PUBLIC ${CMAKE_SOURCE_DIR})
+target_include_directories(kestin_core PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
 target_compile_options(kestin_core PRIVATE ${DLL_COMPILE_OPTIONS})
 
 add_library(kestinwanpe SHARED
@@ -25,7 +38,8 @@ add_library(kestinwanpe SHARED
     entry/properties_dialog.cpp
     entry/kestinwanpe.def
     resources/kestinwanpe.rc)
-target_include_directories(kestinwanpe PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/resources)
+target_include_directories(kestinwanpe PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/resources
+    ${CMAKE_BINARY_DIR}/generated)
 set_source_files_properties(resources/kestinwanpe.rc PROPERTIES OBJECT_DEPENDS ${CMAKE_SOURCE_DIR}/resources/logo.bmp)
 target_compile_options(kestinwanpe PRIVATE ${DLL_COMPILE_OPTIONS})
 target_link_libraries(kestinwanpe PRIVATE kestin_core)

@@ -6,7 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "capi/bounded_question.h"
+#include "capi/capi_library.h"
 #include "dialog/msn_dialog.h"
 #include "settings/tapi_key.h"
 
@@ -136,13 +136,13 @@ LRESULT CALLBACK GiveWindowIcon(int code, WPARAM wParam, LPARAM lParam)
     return CallNextHookEx(NULL, code, wParam, lParam);
 }
 
-// A message box with `icon`. A library stuck in loading a DLL of its own holds the system's loader, and
-// some systems (Wine among them) ask the loader for any icon they load, a new window's default icon
-// included: while the CAPI library still holds a question, the box goes without `icon` (its text says
-// it all) and gets the window icon loaded before, so that it comes at once.
+// A message box with `icon`. A library that holds a question while it loads a DLL of its own holds the
+// system's loader too, and some systems (Wine among them) ask the loader for any icon they load, a new
+// window's default icon included: while the CAPI library holds a question, the box goes without `icon`
+// (its text says it all) and gets the window icon loaded before, so that it comes at once.
 void ShowBox(HWND owner, const char* text, UINT style, UINT icon)
 {
-    if (!CapiIsStuck()) {
+    if (!CapiHoldsAQuestion()) {
         MessageBoxA(owner, text, MsnDialogCaption, style | icon);
         return;
     }

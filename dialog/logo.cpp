@@ -1,6 +1,7 @@
 // Painting the logo bitmap into its frame on the dialog.
 #include <windows.h>
 
+#include "common/owner.h"
 #include "dialog/msn_dialog.h"
 
 namespace {
@@ -19,27 +20,15 @@ private:
     PAINTSTRUCT paint_;
 };
 
-class MemoryDC {
-public:
-    explicit MemoryDC(HDC compatibleWith) : dc(CreateCompatibleDC(compatibleWith)) {}
-    ~MemoryDC() { DeleteDC(dc); }
-    HDC dc;
+void DeleteMemoryDC(HDC dc)
+{
+    DeleteDC(dc);
+}
 
-private:
-    MemoryDC(const MemoryDC&);
-    MemoryDC& operator=(const MemoryDC&);
-};
-
-class BitmapResource {
-public:
-    BitmapResource() : bitmap(NULL) {}
-    ~BitmapResource() { DeleteObject(bitmap); }
-    HBITMAP bitmap;
-
-private:
-    BitmapResource(const BitmapResource&);
-    BitmapResource& operator=(const BitmapResource&);
-};
+void DeleteBitmap(HBITMAP bitmap)
+{
+    DeleteObject(bitmap);
+}
 
 }  // namespace
 
@@ -49,16 +38,16 @@ BOOL PaintLogo(HINSTANCE module, HWND controlWindow, int bitmapId)
     GetClientRect(controlWindow, &client);
     // Painting the control validates it, so its own white rectangle is not drawn over the logo.
     PaintSession paint(controlWindow);
-    // Declared before the memory context so that it is deleted after it, still selected there.
-    BitmapResource logo;
-    MemoryDC memory(paint.dc);
-    logo.bitmap = LoadBitmapA(module, MAKEINTRESOURCEA(bitmapId));
-    SelectObject(memory.dc, logo.bitmap);
+    // Made before the memory context so that it is deleted after it, still selected there.
+    const Owner<HBITMAP, DeleteBitmap> logo(LoadBitmapA(module, MAKEINTRESOURCEA(bitmapId)));
+    const Owner<HDC, DeleteMemoryDC> memory(CreateCompatibleDC(paint.dc));
+    SelectObject(memory.Get(), logo.Get());
     BITMAP size = {};
-    GetObjectA(logo.bitmap, sizeof size, &size);
+    GetObjectA(logo.Get(), sizeof size, &size);
 
     const int oldMode = SetStretchBltMode(paint.dc, COLORONCOLOR);
-    StretchBlt(paint.dc, 0, 0, client.right, client.bottom, memory.dc, 0, 0, size.bmWidth, size.bmHeight, SRCCOPY);
+    StretchBlt(paint.dc, 0, 0, client.right, client.bottom, memory.Get(), 0, 0, size.bmWidth, size.bmHeight,
+               SRCCOPY);
     SetStretchBltMode(paint.dc, oldMode);
     return TRUE;
 }

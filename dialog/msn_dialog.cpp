@@ -4,11 +4,11 @@
 #include <stdarg.h>
 #include <stdio.h>
 
-#include "capi/bounded_question.h"
 #include "capi/capi_library.h"
 #include "dialog/failure_notice.h"
 #include "resources/module_handle.h"
 #include "resources/resource_ids.h"
+#include "resources/version.h"
 #include "settings/adapter_settings.h"
 
 const char MsnDialogCaption[] = "Kestin NDIS WAN CAPI Driver Properties";
@@ -19,7 +19,7 @@ namespace {
 const char Channel1Label[] = CHANNEL_LABEL_PREFIX "&1";
 const char Channel2Label[] = CHANNEL_LABEL_PREFIX "&2";
 const char BuildTextFormat[] = "Build: %s";
-const char BuildVersion[] = "02.03.00";
+const char BuildVersion[] = KESTIN_BUILD_TEXT;
 const char MsnGroupText[] = "Multiple Subscriber Number (MSN)";
 const char OutgoingHeaderText[] = "Outgoing MSN";
 const char IncomingHeaderText[] = "Incoming MSN";

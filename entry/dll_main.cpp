@@ -1,4 +1,7 @@
-// The module's attach handling.
+// The module's attach handling: DllMain keeps the module handle. The rest of the attach work runs
+// before it, in the static constructors of entry/properties_dialog.cpp: the module's CAPI binding
+// (which loads CAPI2032.DLL and, when that fails, shows the load error box, under the loader lock) and
+// the mutex that makes calls one at a time.
 #include <windows.h>
 
 #include "resources/module_handle.h"

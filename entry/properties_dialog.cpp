@@ -4,8 +4,8 @@
 
 #include <type_traits>
 
-#include "capi/bounded_question.h"
 #include "capi/capi_library.h"
+#include "common/owner.h"
 #include "dialog/failure_notice.h"
 #include "dialog/msn_dialog.h"
 #include "resources/module_handle.h"
@@ -22,24 +22,14 @@ char CancelledResult[] = "CANCEL";
 // sees the attach, destroyed by the exit list after the detach.
 CapiLibrary ModuleCapiBinding;
 
+void CloseMutex(HANDLE mutex)
+{
+    CloseHandle(mutex);
+}
+
 // Calls are made one at a time: the settings record, the CAPI worker and what a call has learned are
 // the module's, not the call's. The mutex lives as long as the module.
-class CallMutex {
-public:
-    CallMutex() : handle_(CreateMutexA(NULL, FALSE, NULL)) {}
-    ~CallMutex()
-    {
-        if (handle_ != NULL)
-            CloseHandle(handle_);
-    }
-    HANDLE Handle() const { return handle_; }
-
-private:
-    CallMutex(const CallMutex&);
-    CallMutex& operator=(const CallMutex&);
-    HANDLE handle_;
-};
-CallMutex OneCallAtATime;
+const Owner<HANDLE, CloseMutex> OneCallAtATime(CreateMutexA(NULL, FALSE, NULL));
 
 // Set while a call runs. While it is set, only the thread inside that call gets past the turn's wait:
 // a call that finds it set was made from inside the running call, by a window procedure, timer or hook
@@ -53,9 +43,9 @@ class CallTurn {
 public:
     CallTurn() : held_(false), taken_(false)
     {
-        if (OneCallAtATime.Handle() == NULL)
+        if (OneCallAtATime.Get() == NULL)
             return;
-        const DWORD waited = WaitForSingleObject(OneCallAtATime.Handle(), INFINITE);
+        const DWORD waited = WaitForSingleObject(OneCallAtATime.Get(), INFINITE);
         if (waited == WAIT_ABANDONED)
             CallRunning = false;
         held_ = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
@@ -68,7 +58,7 @@ public:
         if (taken_)
             CallRunning = false;
         if (held_)
-            ReleaseMutex(OneCallAtATime.Handle());
+            ReleaseMutex(OneCallAtATime.Get());
     }
     bool Taken() const { return taken_; }
 

@@ -1,13 +1,11 @@
 #!/usr/bin/env bash
-# Configures and builds both trees: build/native (platform-free code, sanitizers, fuzzer) and
-# build/win32 (kestinwanpe.dll, test doubles and the tests that run under wine).
+# Configures and builds both trees (CMakePresets.json): build/native (platform-free code, sanitizers,
+# fuzzer) and build/win32 (kestinwanpe.dll, test doubles and the tests that run under wine).
 set -eu
 cd "$(dirname "$0")/.."
-cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Debug >/dev/null
-cmake --build build/native -j2
-# The toolchain is named when the tree is first configured; CMake keeps it, and would warn that a
-# toolchain named again is not used.
-toolchain=()
-[ -f build/win32/CMakeCache.txt ] || toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake)
-cmake -S . -B build/win32 "${toolchain[@]}" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/win32 -j2
+for preset in native win32; do
+    # Configured once from its preset; a build re-runs CMake by itself whenever a CMake file changed
+    # (configuring again would name the toolchain again, which CMake uses only the first time).
+    [ -f "build/$preset/CMakeCache.txt" ] || cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset"
+done

@@ -34,7 +34,7 @@ if [ -z "${KESTIN_IN_XVFB:-}" ]; then
     echo "Building..."
     bash scripts/build.sh >/dev/null
     if [ -z "${DISPLAY:-}" ]; then
-        exec env KESTIN_IN_XVFB=1 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" ${arguments[@]+"${arguments[@]}"}
+        exec env KESTIN_IN_XVFB=1 bash scripts/with-display.sh --screen 1024x768x24 bash "$0" ${arguments[@]+"${arguments[@]}"}
     fi
 fi
 

@@ -26,17 +26,9 @@ echo "Building in $work..."
 cmake -S . -B "$work/win32" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$work/win32" --target kestinwanpe kestin_setup_host -j2 >/dev/null
 
-# The version is the file version of the built DLL's version information (major.minor.build).
-version=$(python3 - "$work/win32/kestinwanpe.dll" <<'PY'
-import struct, sys
-data = open(sys.argv[1], "rb").read()
-at = data.find(struct.pack("<I", 0xFEEF04BD))  # VS_FIXEDFILEINFO's signature
-if at < 0:
-    sys.exit("no version information in " + sys.argv[1])
-most, least = struct.unpack("<II", data[at + 8:at + 16])
-print("%d.%d.%d" % (most >> 16, most & 0xFFFF, least >> 16))
-PY
-)
+# The version, as project(VERSION) set it for the build.
+version=$(sed -n 's/^#define KESTIN_VERSION "\(.*\)"$/\1/p' "$work/win32/generated/resources/version.h")
+[ -n "$version" ] || { echo "no version in $work/win32/generated/resources/version.h" >&2; exit 1; }
 epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || echo 315532800)}
 name=kestinwanpe-$version-win32
 

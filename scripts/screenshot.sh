@@ -8,7 +8,7 @@ output=${1:-docs/msn-dialog.png}
 if [ -z "${KESTIN_IN_XVFB:-}" ]; then
     bash scripts/setup.sh
     bash scripts/build.sh >/dev/null
-    exec env KESTIN_IN_XVFB=1 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+    exec env KESTIN_IN_XVFB=1 bash scripts/with-display.sh --screen 1024x768x24 bash "$0" "$@"
 fi
 folder=build/win32/tests/win32/dialog
 log=$(mktemp)

@@ -5,7 +5,7 @@ set -eu
 cd "$(dirname "$0")/.."
 if [ -z "${KESTIN_IN_XVFB:-}" ]; then
     bash scripts/setup.sh
-    exec env KESTIN_IN_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+    exec env KESTIN_IN_XVFB=1 bash scripts/with-display.sh bash "$0" "$@"
 fi
 
 bash scripts/build.sh

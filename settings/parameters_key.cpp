@@ -137,23 +137,29 @@ bool WriteSettings(SettingsWriter* writer, HKEY key, const PriorValue& controlle
 
 }  // namespace
 
-bool LoadParameters(const char* keyPath, SettingsFailure* failure)
+void LoadParameters(const char* keyPath, SettingsFailure* failure)
 {
     memset(failure, 0, sizeof *failure);
     RegistryKey parameters;
     const LONG error = parameters.Open(keyPath, KEY_READ);
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_BAD_PATHNAME)
-        return false;
-    if (error != ERROR_SUCCESS)
-        return Failed(failure, OpeningForReading, InParametersKey, NULL, error);
+        return;
+    if (error != ERROR_SUCCESS) {
+        Failed(failure, OpeningForReading, InParametersKey, NULL, error);
+        return;
+    }
 
     // Both values are read before either is taken, so that a failed read changes nothing.
     RegistryValue controller(parameters.Handle(), ControllerNumberValue);
-    if (controller.Unreadable())
-        return Failed(failure, ReadingValue, InParametersKey, ControllerNumberValue, controller.Error());
+    if (controller.Unreadable()) {
+        Failed(failure, ReadingValue, InParametersKey, ControllerNumberValue, controller.Error());
+        return;
+    }
     RegistryValue msns(parameters.Handle(), MsnListValue);
-    if (msns.Unreadable())
-        return Failed(failure, ReadingValue, InParametersKey, MsnListValue, msns.Error());
+    if (msns.Unreadable()) {
+        Failed(failure, ReadingValue, InParametersKey, MsnListValue, msns.Error());
+        return;
+    }
 
     // A REG_DWORD shorter than four bytes holds no number.
     if (controller.Holds(REG_DWORD) && controller.Size() >= sizeof(DWORD)) {
@@ -162,10 +168,8 @@ bool LoadParameters(const char* keyPath, SettingsFailure* failure)
         if (number > 0)
             AdapterSettings.ControllerNumber = number;
     }
-    if (!msns.Holds(REG_MULTI_SZ))
-        return false;
-    ParseMsnList(msns.Data(), msns.Size(), &AdapterSettings);
-    return true;
+    if (msns.Holds(REG_MULTI_SZ))
+        ParseMsnList(msns.Data(), msns.Size(), &AdapterSettings);
 }
 
 bool SaveParameters(const char* keyPath, uint32_t bChannels, SaveReport* report)

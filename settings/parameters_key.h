@@ -46,11 +46,10 @@ struct SaveReport {
     size_t unrestoredCount;
 };
 
-// Reads CntrlNr and MSNs into AdapterSettings; true when an MSNs list was found and parsed. A key that is
-// not there, or a key path that is empty or only backslashes (it names no key), holds nothing: nothing
+// Reads CntrlNr and MSNs into AdapterSettings. A key that is not there, or a key path that is empty or only backslashes (it names no key), holds nothing: nothing
 // is read. When the key or a value cannot be read, `failure` says which and AdapterSettings is left as
 // it was; otherwise its step is NothingFailed.
-bool LoadParameters(const char* keyPath, SettingsFailure* failure);
+void LoadParameters(const char* keyPath, SettingsFailure* failure);
 
 // Writes AdapterSettings back, with the end points of a controller of `bChannels` B channels (the count
 // the administrator's choice was confirmed with; more than 2: primary rate) and the TAPI device entry:

@@ -47,12 +47,11 @@ protected:
         EXPECT_EQ(report.unrestoredCount, 0u) << path;
         return saved;
     }
-    bool Load(const std::string& path)
+    void Load(const std::string& path)
     {
         SettingsFailure failure;
-        const bool loaded = LoadParameters(path.c_str(), &failure);
+        LoadParameters(path.c_str(), &failure);
         EXPECT_EQ(failure.step, NothingFailed) << path;
-        return loaded;
     }
 
     CapiDoubleControl capi;
@@ -62,7 +61,6 @@ struct LoadCase {
     const char* name;
     ValueMap stored;
     uint32_t numberBefore;
-    bool loaded;
     uint32_t number;
     const char* slots[4];
 };
@@ -71,20 +69,20 @@ TEST_F(ParametersKey, LoadReadsControllerNumberAndMsns)
 {
     const LoadCase cases[] = {
         {"traced call", {{"CntrlNr", Dword(2)}, {"MSNs", Text(REG_MULTI_SZ, Multi("111;222\0" "333\0\0", 13))}},
-         1, true, 2, {"111", "222", "333", "333"}},
-        {"empty key", {}, 1, false, 1, {"", "", "", ""}},
-        {"CntrlNr 0 keeps the current number", {{"CntrlNr", Dword(0)}}, 5, false, 5, {"", "", "", ""}},
-        {"CntrlNr has no upper bound", {{"CntrlNr", Dword(12)}}, 1, false, 12, {"", "", "", ""}},
-        {"CntrlNr 0xFFFFFFFF", {{"CntrlNr", Dword(0xFFFFFFFF)}}, 1, false, 0xFFFFFFFF, {"", "", "", ""}},
-        {"CntrlNr as a string is ignored", {{"CntrlNr", Sz("2")}}, 1, false, 1, {"", "", "", ""}},
-        {"CntrlNr of two bytes is absent", {{"CntrlNr", Text(REG_DWORD, Multi("\x02\x00", 2))}}, 1, false, 1,
+         1, 2, {"111", "222", "333", "333"}},
+        {"empty key", {}, 1, 1, {"", "", "", ""}},
+        {"CntrlNr 0 keeps the current number", {{"CntrlNr", Dword(0)}}, 5, 5, {"", "", "", ""}},
+        {"CntrlNr has no upper bound", {{"CntrlNr", Dword(12)}}, 1, 12, {"", "", "", ""}},
+        {"CntrlNr 0xFFFFFFFF", {{"CntrlNr", Dword(0xFFFFFFFF)}}, 1, 0xFFFFFFFF, {"", "", "", ""}},
+        {"CntrlNr as a string is ignored", {{"CntrlNr", Sz("2")}}, 1, 1, {"", "", "", ""}},
+        {"CntrlNr of two bytes is absent", {{"CntrlNr", Text(REG_DWORD, Multi("\x02\x00", 2))}}, 1, 1,
          {"", "", "", ""}},
-        {"CntrlNr of no bytes is absent", {{"CntrlNr", Text(REG_DWORD, "")}}, 3, false, 3, {"", "", "", ""}},
-        {"MSNs as REG_SZ is ignored", {{"MSNs", Sz("123")}}, 1, false, 1, {"", "", "", ""}},
-        {"MSNs as REG_BINARY is ignored", {{"MSNs", Text(REG_BINARY, Multi("123\0\0", 5))}}, 1, false, 1,
+        {"CntrlNr of no bytes is absent", {{"CntrlNr", Text(REG_DWORD, "")}}, 3, 3, {"", "", "", ""}},
+        {"MSNs as REG_SZ is ignored", {{"MSNs", Sz("123")}}, 1, 1, {"", "", "", ""}},
+        {"MSNs as REG_BINARY is ignored", {{"MSNs", Text(REG_BINARY, Multi("123\0\0", 5))}}, 1, 1,
          {"", "", "", ""}},
-        {"empty MSNs list is found", {{"MSNs", Text(REG_MULTI_SZ, "")}}, 1, true, 1, {"", "", "", ""}},
-        {"MSNs only a NUL", {{"MSNs", Text(REG_MULTI_SZ, Multi("\0", 1))}}, 1, true, 1, {"", "", "", ""}},
+        {"empty MSNs list", {{"MSNs", Text(REG_MULTI_SZ, "")}}, 1, 1, {"", "", "", ""}},
+        {"MSNs only a NUL", {{"MSNs", Text(REG_MULTI_SZ, Multi("\0", 1))}}, 1, 1, {"", "", "", ""}},
     };
     for (const LoadCase& c : cases) {
         DeleteKeyTree(serviceKey);
@@ -92,7 +90,7 @@ TEST_F(ParametersKey, LoadReadsControllerNumberAndMsns)
         WriteValues(keyPath, c.stored);
         ClearMsnSlots(&AdapterSettings);
         AdapterSettings.ControllerNumber = c.numberBefore;
-        EXPECT_EQ(Load(keyPath), c.loaded) << c.name;
+        Load(keyPath);
         EXPECT_EQ(AdapterSettings.ControllerNumber, c.number) << c.name;
         EXPECT_EQ(Slot(OutgoingMsn1), c.slots[0]) << c.name;
         EXPECT_EQ(Slot(IncomingMsn1), c.slots[1]) << c.name;
@@ -292,7 +290,7 @@ TEST_F(ParametersKey, AValueThatCannotBeReadChangesNothing)
             hooked::Registry registry;
             ASSERT_TRUE(registry.Complete());
             hooked::failingQuery = value;
-            EXPECT_FALSE(LoadParameters(keyPath.c_str(), &failure)) << value;
+            LoadParameters(keyPath.c_str(), &failure);
         }
         EXPECT_EQ(failure.step, ReadingValue) << value;
         EXPECT_STREQ(failure.place.value, value);
@@ -391,7 +389,7 @@ TEST_F(ParametersKeyNamesNoKey, NothingIsReadOrWritten)
 
         ClearMsnSlots(&AdapterSettings);
         AdapterSettings.ControllerNumber = 4;
-        EXPECT_FALSE(Load(c.path)) << c.name;
+        Load(c.path);
         EXPECT_EQ(AdapterSettings.ControllerNumber, 4u) << c.name;
         EXPECT_EQ(Slot(OutgoingMsn1), "") << c.name;
 

@@ -7,7 +7,7 @@ set -u
 wine_run=$1
 folder=$2
 if [ -z "${DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+    exec bash "$(dirname "$0")/../../../scripts/with-display.sh" bash "$0" "$@"
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -4,7 +4,7 @@
 # the text of every notice it answered.
 #   bash demo_test.sh PREFIX      (a wine prefix of its own: the demo stops its wineserver)
 set -u
-cd "$(dirname "$0")/../.."
+cd "$(dirname "$0")/../../.."
 prefix=$1
 failed=0
 silent="notice: Kestin NDIS WAN CAPI Driver Properties: The CAPI 2.0 library does not answer, so the ISDN-Controllers cannot be configured now. Nothing was changed."
@@ -13,7 +13,7 @@ silent="notice: Kestin NDIS WAN CAPI Driver Properties: The CAPI 2.0 library doe
 check() {
     local mode=$1 result=$2 notice=${3:-} output status
     output=$(timeout 120 env -u DISPLAY KESTIN_IN_XVFB=1 KESTIN_WINEPREFIX="$prefix" \
-        xvfb-run -a -s "-screen 0 1024x768x24" bash scripts/demo.sh --fault "$mode" 2>&1)
+        bash scripts/with-display.sh --screen 1024x768x24 bash scripts/demo.sh --fault "$mode" 2>&1)
     status=$?
     local problem=
     if [ $status -eq 124 ]; then

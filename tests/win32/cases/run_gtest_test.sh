@@ -2,7 +2,7 @@
 # run_gtest.sh over the outputs and exit statuses of made-up programs: it passes exactly the runs that
 # reached their own closing summary with every test passed or skipped and ended with status 0.
 set -u
-runner="$(dirname "$0")/run_gtest.sh"
+runner="$(dirname "$0")/../support/run_gtest.sh"
 failed=0
 
 summary() {  # summary RAN PASSED [SKIPPED]

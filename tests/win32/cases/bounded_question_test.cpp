@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "capi/bounded_question.h"
 #include "capi/capi_library.h"
+#include "capi_answers.h"
 #include "import_hook.h"
 #include "test_support.h"
 
@@ -42,18 +42,18 @@ TEST(CapiSlow, AnswersWithinTheBoundChangeNothing)
         {
             CapiLibrary binding;
             uint32_t count = 0;
-            ASSERT_TRUE(GetControllerCount(&count));
+            ASSERT_TRUE(ControllersReported(&count));
             EXPECT_EQ(count, 2u);
         }
-        EXPECT_EQ(GetBChannelCount(2), 30u);
+        EXPECT_EQ(BChannelsOrNone(2), 30u);
         capi.State().answerDelay = 0;
-        EXPECT_EQ(GetBChannelCount(1), 2u);
+        EXPECT_EQ(BChannelsOrNone(1), 2u);
     }
     // The worker let the library go before it gave each answer: it was released with the binding.
     EXPECT_EQ(capi.TakeLog(), "attach installed profile(0) detach attach installed profile(2) detach "
                               "attach installed profile(1) detach");
     EXPECT_FALSE(CapiLibraryLoaded());
-    EXPECT_FALSE(CapiIsStuck());
+    EXPECT_FALSE(CapiHoldsAQuestion());
     const HCURSOR wait = LoadCursorA(NULL, IDC_WAIT);
     EXPECT_EQ(CursorsSet, (std::vector<HCURSOR>{wait, arrow, wait, arrow, wait, arrow, wait, arrow}));
     EXPECT_EQ(GetCursor(), arrow);
@@ -118,7 +118,7 @@ void CheckOneUnansweredQuestion(const Unanswered& c)
     const DWORD waited = GetTickCount() - start;
     EXPECT_GE(waited, CapiAnswerTimeout - 100) << c.entryPoint;
     EXPECT_LT(waited, CapiAnswerTimeout + 1000) << c.entryPoint;
-    EXPECT_TRUE(CapiIsStuck());
+    EXPECT_TRUE(CapiHoldsAQuestion());
     EXPECT_EQ(capi.TakeLog(), c.logUntilStuck);
 
     // The binding has handed its reference to the worker, which is still inside the library and keeps
@@ -128,18 +128,15 @@ void CheckOneUnansweredQuestion(const Unanswered& c)
     EXPECT_TRUE(CapiLibraryLoaded());
 
     // Nothing more is asked while it is inside, and nothing waits, though a new stretch begins. Nor is
-    // the library loaded again: a library stuck inside the system's loader would hold the load.
+    // the library loaded again: a library holding a question may hold the system's loader too.
     BeginCapiStretch();
     const DWORD before = GetTickCount();
     {
         CapiLibrary binding;
         EXPECT_EQ(CapiLibrary::Module, nullptr);
-        EXPECT_FALSE(CapiInstalled());
         uint32_t controllers = 7;
         EXPECT_FALSE(KnownControllerCount(&controllers));
         EXPECT_EQ(controllers, 7u);
-        CapiProfile profile = {};
-        EXPECT_EQ(CapiGetProfile(1, &profile), CapiNotInstalled);
     }
     EXPECT_FALSE(KnownBChannelCount(1, &count));
     EXPECT_LT(GetTickCount() - before, 1000u);
@@ -151,7 +148,7 @@ void CheckOneUnansweredQuestion(const Unanswered& c)
     EXPECT_TRUE(WaitUntilUnloaded("CAPI2032.DLL", 5000));
     EXPECT_EQ(capi.State().answering, 0u);
     EXPECT_EQ(capi.TakeLog(), "detach");
-    EXPECT_FALSE(CapiIsStuck());
+    EXPECT_FALSE(CapiHoldsAQuestion());
     capi.State().installedResult = 0x1009;
     // Controller 1 is asked first: the late count is controller 2's, not that of the next controller asked.
     EXPECT_TRUE(KnownBChannelCount(1, &count)) << c.entryPoint;
@@ -179,9 +176,9 @@ TEST(CapiSilentProfile, ALateErrorTeachesNoCount)
     uint32_t count = 7;
     EXPECT_FALSE(KnownBChannelCount(2, &count));
     capi.State().holdProfile = 0;
-    for (int waited = 0; CapiIsStuck() && waited < 5000; waited += 10)
+    for (int waited = 0; CapiHoldsAQuestion() && waited < 5000; waited += 10)
         Sleep(10);
-    ASSERT_FALSE(CapiIsStuck());
+    ASSERT_FALSE(CapiHoldsAQuestion());
 
     capi.State().profileResult = 0;
     capi.State().holdProfile = 1;
@@ -189,7 +186,7 @@ TEST(CapiSilentProfile, ALateErrorTeachesNoCount)
     EXPECT_FALSE(KnownBChannelCount(2, &count));
     EXPECT_EQ(count, 7u);
     capi.State().holdProfile = 0;
-    for (int waited = 0; CapiIsStuck() && waited < 5000; waited += 10)
+    for (int waited = 0; CapiHoldsAQuestion() && waited < 5000; waited += 10)
         Sleep(10);
     EndCapiCall();
 }
@@ -255,7 +252,7 @@ TEST(CapiStaleSignal, AnAnswerReachesOnlyItsOwnQuestion)
     EXPECT_TRUE(KnownBChannelCount(2, &count));
     EXPECT_EQ(count, 30u);
     EXPECT_TRUE(stale::signalHeld);
-    EXPECT_FALSE(CapiIsStuck());
+    EXPECT_FALSE(CapiHoldsAQuestion());
 
     // The same worker, a new wait: the signal for the first answer arrives while the next question waits.
     BeginCapiStretch();

@@ -8,7 +8,7 @@
 
 #include <sstream>
 
-#include "../capi_double/capi_double_state.h"
+#include "../../capi_double/capi_double_state.h"
 #include "dialog_controls.h"
 #include "test_support.h"
 

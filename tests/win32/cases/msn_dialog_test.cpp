@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <set>
 
-#include "capi/bounded_question.h"
 #include "capi/capi_library.h"
 #include "dialog/msn_dialog.h"
 #include "dialog_driver.h"
@@ -356,7 +355,7 @@ TEST_F(MsnDialog, AControllerWhoseCountIsNotKnown)
         openAfterOk = IsWindowVisible(dialog) != FALSE;
         noticesAfterOk = notices.Texts();
         capi.State().holdProfile = 0;
-        for (int waited = 0; CapiIsStuck() && waited < 5000; waited += 10)
+        for (int waited = 0; CapiHoldsAQuestion() && waited < 5000; waited += 10)
             Sleep(10);
         Click(dialog, IDOK);
         afterAnswer = ReadEnabling(dialog);

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "../capi_double/capi_double_state.h"
+#include "../../capi_double/capi_double_state.h"
 
 // Gives the CAPI2032.DLL test double its answers for the life of the object (all controllers answer,
 // CAPI ready). Set the environment before the double is first loaded.
