@@ -84,9 +84,6 @@ enum Reply { Replied, NoReply };
 Reply AskInstalled(bool* ready)
 {
     *ready = false;
-    // A library still holding a question is asked nothing: it has not replied.
-    if (CapiHoldsAQuestion())
-        return NoReply;
     // An entry point of a library that has since been released must never be called.
     if (CapiLibrary::Module == NULL || CapiLibrary::InstalledEntry == NULL)
         return Replied;
@@ -100,8 +97,6 @@ Reply AskInstalled(bool* ready)
 Reply AskProfile(DWORD controller, CapiProfile* profile, DWORD* info)
 {
     *info = CapiNotInstalled;
-    if (CapiHoldsAQuestion())
-        return NoReply;
     if (CapiLibrary::Module == NULL || CapiLibrary::GetProfileEntry == NULL)
         return Replied;
     return AskCapiProfile(&CapiLibrary::Module, CapiLibrary::GetProfileEntry, controller, profile, info) ? Replied
@@ -113,6 +108,11 @@ Reply AskProfile(DWORD controller, CapiProfile* profile, DWORD* info)
 Reply AskForProfile(DWORD controller, CapiProfile* profile, bool* got)
 {
     memset(profile, 0, sizeof *profile);
+    *got = false;
+    // A library still holding a question is asked nothing: it has not replied. (Its binding's reference
+    // went to the worker, so the binding would otherwise look like no library at all.)
+    if (CapiHoldsAQuestion())
+        return NoReply;
     bool ready;
     DWORD info = CapiNotInstalled;
     Reply reply = AskInstalled(&ready);

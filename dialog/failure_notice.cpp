@@ -159,6 +159,12 @@ void Show(const char* text)
     ShowBox(NULL, text, MB_OK | MB_SETFOREGROUND | MB_TOPMOST | MB_SYSTEMMODAL, MB_ICONERROR);
 }
 
+// The dialog's own box: the dialog waits for it, and stays open.
+void ShowFromDialog(HWND dialog, const char* text)
+{
+    ShowBox(dialog, text, MB_OK, MB_ICONWARNING);
+}
+
 void Show(const NoticeText& notice)
 {
     Show(notice.Get() != NULL ? notice.Get() : SaveHeadline);
@@ -199,16 +205,6 @@ void ShowCapiSilent()
 {
     Show(CapiSilentText);
 }
-
-namespace {
-
-// The dialog's own box: the dialog waits for it, and stays open.
-void ShowFromDialog(HWND dialog, const char* text)
-{
-    ShowBox(dialog, text, MB_OK, MB_ICONWARNING);
-}
-
-}  // namespace
 
 void ShowCountNotKnown(HWND dialog, uint32_t controller)
 {

@@ -46,9 +46,9 @@ struct SaveReport {
     size_t unrestoredCount;
 };
 
-// Reads CntrlNr and MSNs into AdapterSettings. A key that is not there, or a key path that is empty or only backslashes (it names no key), holds nothing: nothing
-// is read. When the key or a value cannot be read, `failure` says which and AdapterSettings is left as
-// it was; otherwise its step is NothingFailed.
+// Reads CntrlNr and MSNs into AdapterSettings. A key that is not there, or a key path that is empty or
+// only backslashes (it names no key), holds nothing: nothing is read. When the key or a value cannot be
+// read, `failure` says which and AdapterSettings is left as it was; otherwise its step is NothingFailed.
 void LoadParameters(const char* keyPath, SettingsFailure* failure);
 
 // Writes AdapterSettings back, with the end points of a controller of `bChannels` B channels (the count

@@ -63,7 +63,35 @@ TEST_F(Entry, ADeadCapiIsToldAtOnce)
 // stretch and is asked nothing more while its question is unanswered. When what the dialog would
 // show cannot be learned before it appears, the administrator is told at once and there is no dialog;
 // a chosen controller whose B channels are not known is not taken by OK.
-class EntryWaits : public Entry {};
+class EntryWaits : public Entry {
+protected:
+    // What the administrator meets who chooses controller 2 and presses OK (then Cancel, for a dialog
+    // that OK leaves open, when told to): the times (from GetTickCount) of the call's start, of OK and
+    // of OK's return, how long until the dialog showed and how long the choice took, and the first MSN
+    // field and the hint after the choice.
+    struct ChoiceThenOk {
+        DWORD start = 0, okPressed = 0, okReturned = 0, untilShown = 0, choice = 0;
+        bool msnEnabled = true;
+        std::string hint;
+    };
+    Outcome ChooseSecondThenOk(ChoiceThenOk* seen, bool cancelAfterOk)
+    {
+        seen->start = GetTickCount();
+        return Call([=](HWND dialog) {
+            seen->untilShown = GetTickCount() - seen->start;
+            const DWORD choosing = GetTickCount();
+            SelectController(dialog, 1);
+            seen->choice = GetTickCount() - choosing;
+            seen->msnEnabled = ControlEnabled(dialog, IDC_OUTGOING_MSN1);
+            seen->hint = ControlText(dialog, IDC_HINT_TEXT);
+            seen->okPressed = GetTickCount();
+            Click(dialog, IDOK);
+            seen->okReturned = GetTickCount();
+            if (cancelAfterOk)
+                Click(dialog, IDCANCEL);
+        });
+    }
+};
 
 TEST_F(EntryWaits, NoWaitLastsMoreThanFiveSeconds)
 {
@@ -112,29 +140,16 @@ TEST_F(EntryWaits, NoWaitLastsMoreThanFiveSeconds)
         capi.State().answerOnly = c.answered;
         capi.State().holdInstalled = c.start == SilentFromTheStart;
         Load();
-        const DWORD start = GetTickCount();
-        DWORD untilShown = 0, choice = 0, confirmed = 0;
-        bool msnEnabled = true;
-        std::string hint;
-        const Outcome outcome = Call([&](HWND dialog) {
-            untilShown = GetTickCount() - start;
-            const DWORD choosing = GetTickCount();
-            SelectController(dialog, 1);
-            choice = GetTickCount() - choosing;
-            msnEnabled = ControlEnabled(dialog, IDC_OUTGOING_MSN1);
-            hint = ControlText(dialog, IDC_HINT_TEXT);
-            confirmed = GetTickCount();
-            Click(dialog, IDOK);
-            if (c.ending == OkRefused)
-                Click(dialog, IDCANCEL);
-        });
+        ChoiceThenOk seen;
+        const Outcome outcome = ChooseSecondThenOk(&seen, c.ending == OkRefused);
         const DWORD end = GetTickCount();
-        const DWORD fromOk = end - confirmed;
-        const DWORD longest = outcome.dialogShown ? std::max(std::max(untilShown, choice), fromOk) : end - start;
+        const DWORD fromOk = end - seen.okPressed;
+        const DWORD longest =
+            outcome.dialogShown ? std::max(std::max(seen.untilShown, seen.choice), fromOk) : end - seen.start;
         if (outcome.dialogShown)
             printf("%s: \"%s\"; %lu ms until the dialog showed, %lu ms for the choice, %lu ms from OK\n", c.name,
-                   outcome.result.c_str(), static_cast<unsigned long>(untilShown), static_cast<unsigned long>(choice),
-                   static_cast<unsigned long>(fromOk));
+                   outcome.result.c_str(), static_cast<unsigned long>(seen.untilShown),
+                   static_cast<unsigned long>(seen.choice), static_cast<unsigned long>(fromOk));
         else
             printf("%s: \"%s\" after %lu ms, no dialog\n", c.name, outcome.result.c_str(),
                    static_cast<unsigned long>(longest));
@@ -146,8 +161,8 @@ TEST_F(EntryWaits, NoWaitLastsMoreThanFiveSeconds)
         EXPECT_EQ(ReadValues(tapiKey), saved ? primaryRateTapi : ValueMap()) << c.name;
         EXPECT_EQ(notices.Texts(), c.notices) << c.name;
         if (c.ending != NoDialog) {
-            EXPECT_FALSE(msnEnabled) << c.name;
-            EXPECT_EQ(hint, saved ? PrimaryRateHint : CountNotKnownHint) << c.name;
+            EXPECT_FALSE(seen.msnEnabled) << c.name;
+            EXPECT_EQ(seen.hint, saved ? PrimaryRateHint : CountNotKnownHint) << c.name;
         }
         notices.Clear();
         capi.State().answerDelay = 0;
@@ -216,32 +231,21 @@ TEST_F(EntryWaits, ALibraryStuckInTheLoaderCostsOneStretch)
         capi.State().stallLoaderOnCall = c.stallOnCall;
         capi.State().stallMilliseconds = 7000;
         Load();
-        const DWORD start = GetTickCount();
-        DWORD untilShown = 0, choice = 0, fromOk = 0;
-        std::string hint;
-        const Outcome outcome = Call([&](HWND dialog) {
-            untilShown = GetTickCount() - start;
-            const DWORD choosing = GetTickCount();
-            SelectController(dialog, 1);
-            choice = GetTickCount() - choosing;
-            hint = ControlText(dialog, IDC_HINT_TEXT);
-            const DWORD confirming = GetTickCount();
-            Click(dialog, IDOK);
-            fromOk = GetTickCount() - confirming;
-            Click(dialog, IDCANCEL);
-        });
+        ChoiceThenOk seen;
+        const Outcome outcome = ChooseSecondThenOk(&seen, true);
+        const DWORD fromOk = seen.okReturned - seen.okPressed;
         printf("%s: %lu ms in all, %lu until the dialog showed, %lu for the choice, %lu from OK\n", c.name,
-               static_cast<unsigned long>(outcome.milliseconds), static_cast<unsigned long>(untilShown),
-               static_cast<unsigned long>(choice), static_cast<unsigned long>(fromOk));
+               static_cast<unsigned long>(outcome.milliseconds), static_cast<unsigned long>(seen.untilShown),
+               static_cast<unsigned long>(seen.choice), static_cast<unsigned long>(fromOk));
         EXPECT_EQ(outcome.dialogShown, c.dialog) << c.name;
         EXPECT_EQ(outcome.result, "CANCEL") << c.name;
         EXPECT_EQ(notices.Texts(), c.notices) << c.name;
         EXPECT_EQ(ReadValues(keyPath), stored) << c.name;
         EXPECT_NE(std::string(capi.State().log).find("stalled"), std::string::npos) << c.name << ": not stalled";
         if (c.dialog) {
-            EXPECT_LT(untilShown, 1000u) << c.name;
-            EXPECT_LT(choice, 5600u) << c.name;
-            EXPECT_EQ(hint, CountNotKnownHint) << c.name;
+            EXPECT_LT(seen.untilShown, 1000u) << c.name;
+            EXPECT_LT(seen.choice, 5600u) << c.name;
+            EXPECT_EQ(seen.hint, CountNotKnownHint) << c.name;
             EXPECT_LT(fromOk, 1000u) << c.name;
         }
         // The notice is answered at once; the stall outlasts a stretch by two seconds.
