@@ -45,8 +45,9 @@ target_compile_options(kestinwanpe PRIVATE ${DLL_COMPILE_OPTIONS})
 target_link_libraries(kestinwanpe PRIVATE kestin_core)
 # Only system DLLs: the compiler's own libraries go in statically. Windows NT 4.0 loads images whose
 # OS and subsystem versions say 4.0. Only the names in the .def file are exported, and only what is
-# used is kept (the DLL is to stay within 40 KiB), and the version marker, which nothing uses. No data
-# is imported from other DLLs, so the runtime needs no patcher for it (see entry/dll_main.cpp).
+# used is kept (the DLL, with its texts in every language, is to stay within 48 KiB), and the version
+# marker, which nothing uses. No data is imported from other DLLs, so the runtime needs no patcher for
+# it (see entry/dll_main.cpp).
 target_link_options(kestinwanpe PRIVATE -static -s -Wl,--gc-sections -Wl,--undefined=_VersionMarker
     -Wl,--exclude-all-symbols -Wl,--disable-auto-import
     -Wl,--subsystem,windows:4.0 -Wl,--major-os-version,4 -Wl,--minor-os-version,0 ${REPRODUCIBLE_LINK_OPTIONS})

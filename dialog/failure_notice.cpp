@@ -7,23 +7,10 @@
 #include <string.h>
 
 #include "capi/capi_library.h"
-#include "dialog/msn_dialog.h"
+#include "language/texts.h"
 #include "settings/tapi_key.h"
 
 namespace {
-
-const char LoadHeadline[] = "The stored settings could not be read, so nothing was changed. ";
-const char SaveHeadline[] = "The settings could not be saved. ";
-const char CapiSilentText[] =
-    "The CAPI 2.0 library does not answer, so the ISDN-Controllers cannot be configured now. Nothing was changed.";
-const char CountNotKnownFormat[] =
-    "The CAPI 2.0 library did not answer, so the number of B channels of ISDN-Controller %lu is not known. Nothing "
-    "was saved: select another ISDN-Controller, press OK again later, or cancel.";
-const char BChannelsChangedFormat[] =
-    "The CAPI 2.0 library now reports %lu B channels for ISDN-Controller %lu, so the settings shown have changed. "
-    "Nothing was saved: check them, then press OK again, or cancel.";
-const char UnrestoredHeadline[] = "\n\nNot put back as it was, so the adapter is left partly configured:";
-const char UnknownReasonFormat[] = "error %ld";
 
 // A text put together on the heap (key paths have no length limit of their own). Once memory runs out
 // it stays as it was.
@@ -72,7 +59,7 @@ void ReasonText(LONG error, char* reason, size_t size)
         LocalFree(text);
     }
     if (text == NULL || reason[0] == '\0') {
-        _snprintf(reason, size - 1, UnknownReasonFormat, static_cast<long>(error));
+        _snprintf(reason, size - 1, Text->unknownReasonFormat, static_cast<long>(error));
         reason[size - 1] = '\0';
     }
 }
@@ -100,26 +87,24 @@ void AppendKey(NoticeText* notice, const char* keyPath, SettingsKey key)
 void AppendPlace(NoticeText* notice, const char* keyPath, const SettingsPlace& place)
 {
     if (place.value != NULL) {
-        notice->Append("The value \"");
+        notice->Append(Text->valueOfKeyBefore);
         notice->Append(place.value);
-        notice->Append("\" of the registry key\n");
+        notice->Append(Text->valueOfKeyAfter);
     } else {
-        notice->Append("The registry key\n");
+        notice->Append(Text->registryKeyPlace);
     }
     AppendKey(notice, keyPath, place.key);
 }
 
-// What could not be done, for each step in SettingsStep's order.
-const char* const CouldNotBe[] = {"used", "opened for reading", "opened for writing", "read",
-                                  "written", "deleted", "opened or created"};
+static_assert(SettingsStepCount == CreatingKey + 1, "a verb for each step");
 
 // What failed where, and why.
 void AppendFailure(NoticeText* notice, const char* keyPath, const SettingsFailure& failure)
 {
     AppendPlace(notice, keyPath, failure.place);
-    notice->Append("\ncannot be ");
-    notice->Append(CouldNotBe[failure.step]);
-    notice->Append(":\n");
+    notice->Append(Text->cannotBeBefore);
+    notice->Append(Text->couldNotBe[failure.step]);
+    notice->Append(Text->cannotBeAfter);
     char reason[512];
     ReasonText(failure.error, reason, sizeof reason);
     notice->Append(reason);
@@ -143,11 +128,11 @@ LRESULT CALLBACK GiveWindowIcon(int code, WPARAM wParam, LPARAM lParam)
 void ShowBox(HWND owner, const char* text, UINT style, UINT icon)
 {
     if (!CapiHoldsAQuestion()) {
-        MessageBoxA(owner, text, MsnDialogCaption, style | icon);
+        MessageBoxA(owner, text, Text->caption, style | icon);
         return;
     }
     const HHOOK hook = SetWindowsHookExA(WH_CBT, GiveWindowIcon, NULL, GetCurrentThreadId());
-    MessageBoxA(owner, text, MsnDialogCaption, style);
+    MessageBoxA(owner, text, Text->caption, style);
     if (hook != NULL)
         UnhookWindowsHookEx(hook);
 }
@@ -167,7 +152,7 @@ void ShowFromDialog(HWND dialog, const char* text)
 
 void Show(const NoticeText& notice)
 {
-    Show(notice.Get() != NULL ? notice.Get() : SaveHeadline);
+    Show(notice.Get() != NULL ? notice.Get() : Text->saveHeadline);
 }
 
 }  // namespace
@@ -182,7 +167,7 @@ void PrepareNotices()
 void ShowLoadFailure(const char* keyPath, const SettingsFailure& failure)
 {
     NoticeText notice;
-    notice.Append(LoadHeadline);
+    notice.Append(Text->loadHeadline);
     AppendFailure(&notice, keyPath, failure);
     Show(notice);
 }
@@ -190,10 +175,10 @@ void ShowLoadFailure(const char* keyPath, const SettingsFailure& failure)
 void ShowSaveFailure(const char* keyPath, const SaveReport& report)
 {
     NoticeText notice;
-    notice.Append(SaveHeadline);
+    notice.Append(Text->saveHeadline);
     AppendFailure(&notice, keyPath, report.failure);
     if (report.unrestoredCount > 0)
-        notice.Append(UnrestoredHeadline);
+        notice.Append(Text->unrestoredHeadline);
     for (size_t i = 0; i < report.unrestoredCount; ++i) {
         notice.Append("\n");
         AppendPlace(&notice, keyPath, report.unrestored[i]);
@@ -203,21 +188,21 @@ void ShowSaveFailure(const char* keyPath, const SaveReport& report)
 
 void ShowCapiSilent()
 {
-    Show(CapiSilentText);
+    Show(Text->capiSilent);
 }
 
 void ShowCountNotKnown(HWND dialog, uint32_t controller)
 {
-    char text[sizeof CountNotKnownFormat + 16];
-    _snprintf(text, sizeof text - 1, CountNotKnownFormat, static_cast<unsigned long>(controller));
+    char text[512];
+    _snprintf(text, sizeof text - 1, Text->countNotKnownFormat, static_cast<unsigned long>(controller));
     text[sizeof text - 1] = '\0';
     ShowFromDialog(dialog, text);
 }
 
 void ShowBChannelsChanged(HWND dialog, uint32_t controller, uint32_t bChannels)
 {
-    char text[sizeof BChannelsChangedFormat + 32];
-    _snprintf(text, sizeof text - 1, BChannelsChangedFormat, static_cast<unsigned long>(bChannels),
+    char text[512];
+    _snprintf(text, sizeof text - 1, Text->bChannelsChangedFormat, static_cast<unsigned long>(bChannels),
               static_cast<unsigned long>(controller));
     text[sizeof text - 1] = '\0';
     ShowFromDialog(dialog, text);

@@ -6,46 +6,15 @@
 
 #include "capi/capi_library.h"
 #include "dialog/failure_notice.h"
+#include "language/texts.h"
 #include "resources/module_handle.h"
 #include "resources/resource_ids.h"
 #include "resources/version.h"
 #include "settings/adapter_settings.h"
 
-const char MsnDialogCaption[] = "Kestin NDIS WAN CAPI Driver Properties";
-
 namespace {
 
-#define CHANNEL_LABEL_PREFIX "B channel "
-const char Channel1Label[] = CHANNEL_LABEL_PREFIX "&1";
-const char Channel2Label[] = CHANNEL_LABEL_PREFIX "&2";
-const char BuildTextFormat[] = "Build: %s";
 const char BuildVersion[] = KESTIN_BUILD_TEXT;
-const char MsnGroupText[] = "Multiple Subscriber Number (MSN)";
-const char OutgoingHeaderText[] = "Outgoing MSN";
-const char IncomingHeaderText[] = "Incoming MSN";
-const char ControllerLabelText[] = "ISDN-Controller &Number:";
-const char OkText[] = "&OK";
-const char CancelText[] = "&Cancel";
-
-const char ControllerMissingHint[] =
-    "The specified ISDN-Controller does not exist.\nPlease select an ISDN-Controller from the list.";
-const char ControllerHint[] =
-    "Specify the number of the ISDN-Controller to be used. If you work with the Kestin ISDN-Controller Lumen, "
-    "enter the number of the S0 port (see manual).";
-const char PrimaryRateControllerHint[] =
-    "The ISDN-Controller selected is an ISDN-Controller for the S2M port.\nMSN configurations are not possible "
-    "for the S2M controller or the Kestin ISDN-Controller Sable / Sable-R.";
-const char CountNotKnownHint[] =
-    "The number of B channels of the ISDN-Controller selected is not known: the CAPI 2.0 library does not "
-    "answer.\nPlease select another ISDN-Controller, or cancel.";
-const char OutgoingMsnHintFormat[] =
-    "Enter the MSN for outgoing calls on B channel %d%s.\nIf no MSN is specified, the first MSN from the "
-    "assigned block will be used.";
-const char IncomingMsnHintFormat[] =
-    "Enter the MSN for incoming calls on B channel %d%s.\nIf no MSN is specified, incoming data calls will be "
-    "signaled to all MSNs.";
-const char ControllerSuffixFormat[] = " of Controller %d";
-const char NoSelectionOutgoingSuffix[] = " Hallo";
 
 // Posted when the controller list closes: by then the list holds the selection that stands.
 const UINT SelectionStandsMessage = WM_APP + 1;
@@ -119,18 +88,18 @@ void FillControllerList(HWND dialog)
 
 void SetControlTexts(HWND dialog)
 {
-    SetDlgItemTextA(dialog, IDC_CHANNEL1_LABEL, Channel1Label);
-    SetDlgItemTextA(dialog, IDC_CHANNEL2_LABEL, Channel2Label);
-    char build[32];
-    FormatBounded(build, sizeof build, BuildTextFormat, BuildVersion);
+    SetDlgItemTextA(dialog, IDC_CHANNEL1_LABEL, Text->channel1Label);
+    SetDlgItemTextA(dialog, IDC_CHANNEL2_LABEL, Text->channel2Label);
+    char build[64];
+    FormatBounded(build, sizeof build, Text->buildFormat, BuildVersion);
     SetDlgItemTextA(dialog, IDC_BUILD_TEXT, build);
-    SetDlgItemTextA(dialog, IDC_MSN_GROUP, MsnGroupText);
-    SetDlgItemTextA(dialog, IDC_OUTGOING_HEADER, OutgoingHeaderText);
-    SetDlgItemTextA(dialog, IDC_INCOMING_HEADER, IncomingHeaderText);
-    SetDlgItemTextA(dialog, IDC_CONTROLLER_LABEL, ControllerLabelText);
-    SetWindowTextA(dialog, MsnDialogCaption);
-    SetDlgItemTextA(dialog, IDOK, OkText);
-    SetDlgItemTextA(dialog, IDCANCEL, CancelText);
+    SetDlgItemTextA(dialog, IDC_MSN_GROUP, Text->msnGroup);
+    SetDlgItemTextA(dialog, IDC_OUTGOING_HEADER, Text->outgoingHeader);
+    SetDlgItemTextA(dialog, IDC_INCOMING_HEADER, Text->incomingHeader);
+    SetDlgItemTextA(dialog, IDC_CONTROLLER_LABEL, Text->controllerLabel);
+    SetWindowTextA(dialog, Text->caption);
+    SetDlgItemTextA(dialog, IDOK, Text->okButton);
+    SetDlgItemTextA(dialog, IDCANCEL, Text->cancelButton);
 }
 
 // Moves the MSN slots into their fields, in slot order.
@@ -217,7 +186,8 @@ BOOL OnPaint(HWND dialog)
 
 void ShowControllerListHint(HWND dialog)
 {
-    const char* const hints[] = {ControllerMissingHint, CountNotKnownHint, ControllerHint, PrimaryRateControllerHint};
+    const char* const hints[] = {Text->controllerMissingHint, Text->countNotKnownHint, Text->controllerHint,
+                                 Text->primaryRateControllerHint};
     ShowHint(dialog, hints[Shown]);
 }
 
@@ -227,12 +197,13 @@ void ShowMsnHint(HWND dialog, int channel, bool outgoing)
     if (AdapterSettings.ControllerCount > 1) {
         const int selected = SelectedController(dialog);
         if (selected != CB_ERR)
-            FormatBounded(suffix, sizeof suffix, ControllerSuffixFormat, selected + 1);
+            FormatBounded(suffix, sizeof suffix, Text->controllerSuffixFormat, selected + 1);
         else if (outgoing)
-            FormatBounded(suffix, sizeof suffix, "%s", NoSelectionOutgoingSuffix);
+            FormatBounded(suffix, sizeof suffix, "%s", Text->noSelectionOutgoingSuffix);
     }
-    char hint[256];
-    FormatBounded(hint, sizeof hint, outgoing ? OutgoingMsnHintFormat : IncomingMsnHintFormat, channel, suffix);
+    char hint[512];
+    FormatBounded(hint, sizeof hint, outgoing ? Text->outgoingMsnHintFormat : Text->incomingMsnHintFormat, channel,
+                  suffix);
     ShowHint(dialog, hint);
 }
 

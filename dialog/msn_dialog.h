@@ -8,9 +8,6 @@
 #include <stdint.h>
 #include <windows.h>
 
-// The dialog's caption; the notice of a save that failed after it carries it too.
-extern const char MsnDialogCaption[];
-
 // What the dialog's parameter points to. The caller learns the B channels of the stored controller
 // before the dialog is made, when StoredControllerInList (so that no dialog is shown in vain when the
 // CAPI library does not tell them); OK writes those of the controller it was confirmed with.

@@ -8,6 +8,7 @@
 #include "common/owner.h"
 #include "dialog/failure_notice.h"
 #include "dialog/msn_dialog.h"
+#include "language/texts.h"
 #include "resources/module_handle.h"
 #include "resources/resource_ids.h"
 #include "settings/adapter_settings.h"
@@ -143,6 +144,8 @@ extern "C" BOOL WINAPI PropertiesDialog(DWORD argc, LPSTR argv[], LPSTR* result)
         *result = CancelledResult;
         return TRUE;
     }
+    // The dialog and every notice of the call speak the user's language.
+    ChooseLanguage(GetUserDefaultLangID(), GetACP());
     ClearMsnSlots(&AdapterSettings);
     SettingsFailure loadFailure;
     LoadParameters(keyPath, &loadFailure);

@@ -123,7 +123,7 @@ protected:
 
     CapiDoubleControl capi;
     MessageBoxWatcher watcher;
-    MessageBoxWatcher notices{DialogCaption};
+    MessageBoxWatcher notices{DialogCaptions};
     HMODULE module = NULL;
     PropertiesDialogEntry entry = NULL;
 };
@@ -179,7 +179,7 @@ inline HostRun RunSetupHost(const std::string& arguments, const char* channels,
     if (!started)
         return HostRun{0xFFFFFFFF, "not started", {}, 0, false};
 
-    MessageBoxWatcher notices(DialogCaption, host.ProcessId());
+    MessageBoxWatcher notices(DialogCaptions, host.ProcessId());
     std::atomic<bool> finished(false);
     std::thread driver([&]() {
         while (!finished) {

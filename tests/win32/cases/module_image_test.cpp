@@ -131,9 +131,9 @@ TEST(ModuleImage, ExportsPropertiesDialogByName)
     EXPECT_EQ(image.Text(*nameRva), "PropertiesDialog");
 }
 
-TEST(ModuleImage, FitsIn40KiB)
+TEST(ModuleImage, FitsIn48KiB)
 {
-    EXPECT_LE(DllBytes().size(), 40960u);
+    EXPECT_LE(DllBytes().size(), 49152u);
 }
 
 TEST(ModuleImage, KeepsTheVersionMarker)

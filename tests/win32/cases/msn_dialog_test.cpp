@@ -340,7 +340,7 @@ TEST_F(MsnDialog, AControllerWhoseCountIsNotKnown)
     const std::string notKnownNotice =
         "The CAPI 2.0 library did not answer, so the number of B channels of ISDN-Controller 2 is not known. "
         "Nothing was saved: select another ISDN-Controller, press OK again later, or cancel.";
-    MessageBoxWatcher notices(DialogCaption);
+    MessageBoxWatcher notices(DialogCaptions);
 
     Prepare(2, 1, {2, 30});
     Enabling chosen, afterOk, afterAnswer;

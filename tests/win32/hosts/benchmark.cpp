@@ -348,7 +348,7 @@ int main()
     // 4. Size.
     WIN32_FILE_ATTRIBUTE_DATA attributes;
     GetFileAttributesExA("kestinwanpe.dll", GetFileExInfoStandard, &attributes);
-    printf("kestinwanpe.dll: %lu bytes (limit 40960)\n", attributes.nFileSizeLow);
+    printf("kestinwanpe.dll: %lu bytes (limit 49152)\n", attributes.nFileSizeLow);
 
     FreeLibrary(dll);
     DeleteKeyTree("SYSTEM\\CurrentControlSet\\Services\\KestinBench1");

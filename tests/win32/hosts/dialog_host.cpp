@@ -1,10 +1,10 @@
 // Shows the MSN dialog for a person or a script to use, and reports what happens:
 //   kestin_dialog_host.exe <controller count> <controller number> <out1> <in1> <out2> <in2>
-// B-channel counts come from the CAPI2032.DLL beside it. Once the dialog is up it prints whether its
-// caption is drawn active, then "ready" after the screen rectangles of the dialog and its controls; then every change of focus and hint, and of the
-// state ("state ok=<0|1> msn=<0|1> selection=<index or -1> focus=<control ID>"), and "list open" or
-// "list closed" as the controller list drops down or closes; at the end the dialog's result and
-// AdapterSettings.
+// B-channel counts come from the CAPI2032.DLL beside it; the texts are in the user's language. Once the
+// dialog is up it prints whether its caption is drawn active, then "ready" after the screen rectangles
+// of the dialog and its controls; then every change of focus and hint, and of the state ("state
+// ok=<0|1> msn=<0|1> selection=<index or -1> focus=<control ID>"), and "list open" or "list closed" as
+// the controller list drops down or closes; at the end the dialog's result and AdapterSettings.
 #include <windows.h>
 
 #include <stdio.h>
@@ -17,6 +17,7 @@
 #include "capi/capi_library.h"
 #include "dialog/msn_dialog.h"
 #include "dialog_driver.h"
+#include "language/texts.h"
 #include "resources/module_handle.h"
 #include "resources/resource_ids.h"
 #include "settings/adapter_settings.h"
@@ -93,6 +94,8 @@ int main(int argc, char** argv)
         fprintf(stderr, "kestinwanpe.dll not found beside the host\n");
         return 2;
     }
+    // In the user's language, as the entry shows it.
+    ChooseLanguage(GetUserDefaultLangID(), GetACP());
     AdapterSettings.ControllerCount = static_cast<uint32_t>(strtoul(argv[1], NULL, 10));
     AdapterSettings.ControllerNumber = static_cast<uint32_t>(strtoul(argv[2], NULL, 10));
     for (size_t slot = 0; slot < MsnSlotCount; ++slot) {

@@ -313,8 +313,8 @@ int main(int argc, char** argv)
     if (!WrapImports(dll))
         return 2;
 
-    MessageBoxWatcher notices(DialogCaption);
-    MessageBoxWatcher loadErrors("GetLastError");
+    MessageBoxWatcher notices(DialogCaptions);
+    MessageBoxWatcher loadErrors({"GetLastError"});
     DialogDriver driver(GetCurrentThreadId(), [&](HWND dialog) {
         if (choose >= 0 && ControlVisible(dialog, IDC_CONTROLLER_LIST))
             SelectController(dialog, choose);

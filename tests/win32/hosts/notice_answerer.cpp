@@ -3,7 +3,8 @@
 // "GetLastError", is read and answered with OK. The MSN dialog itself is left alone.
 //   kestin_notice_answerer.exe PROGRAM [ARGUMENT...]
 // Runs PROGRAM in this folder with this program's output; once it has ended, prints each box it showed
-// as "notice: <caption>: <text>" and exits with PROGRAM's exit status (255 when it could not start).
+// as "notice: <caption>: <text>" in UTF-8, for the terminal that started wine, and exits with PROGRAM's
+// exit status (255 when it could not start).
 #include <windows.h>
 
 #include <stdio.h>
@@ -12,6 +13,28 @@
 
 #include "dialog_controls.h"
 #include "test_support.h"
+
+namespace {
+
+// A text of the system's ANSI code page, in UTF-8.
+std::string Utf8(const std::string& ansi)
+{
+    std::wstring wide(ansi.size() + 1, L'\0');
+    const int length = MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, &wide[0], static_cast<int>(wide.size()));
+    std::string utf8(4 * ansi.size() + 1, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), length, &utf8[0], static_cast<int>(utf8.size()), NULL, NULL);
+    return utf8.c_str();
+}
+
+void PrintNotices(MessageBoxWatcher& watcher)
+{
+    const std::vector<std::string> captions = watcher.Captions();
+    const std::vector<std::string> texts = watcher.Texts();
+    for (size_t i = 0; i < texts.size(); ++i)
+        printf("notice: %s: %s\n", Utf8(captions[i]).c_str(), Utf8(texts[i]).c_str());
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -36,15 +59,13 @@ int main(int argc, char** argv)
     }
     DWORD exitCode = 255;
     {
-        MessageBoxWatcher notices(DialogCaption, process.dwProcessId);
-        MessageBoxWatcher loadErrors("GetLastError", process.dwProcessId);
+        MessageBoxWatcher notices(DialogCaptions, process.dwProcessId);
+        MessageBoxWatcher loadErrors({"GetLastError"}, process.dwProcessId);
         WaitForSingleObject(process.hProcess, INFINITE);
         GetExitCodeProcess(process.hProcess, &exitCode);
         fflush(stdout);
-        for (const std::string& text : notices.Texts())
-            printf("notice: %s: %s\n", DialogCaption, text.c_str());
-        for (const std::string& text : loadErrors.Texts())
-            printf("notice: GetLastError: %s\n", text.c_str());
+        PrintNotices(notices);
+        PrintNotices(loadErrors);
     }
     CloseHandle(process.hProcess);
     CloseHandle(process.hThread);

@@ -9,18 +9,22 @@
 #include "resources/resource_ids.h"
 
 const char DialogCaption[] = "Kestin NDIS WAN CAPI Driver Properties";
+const char GermanDialogCaption[] = "Eigenschaften des Kestin NDIS WAN CAPI-Treibers";
+const std::vector<std::string> DialogCaptions = {DialogCaption, GermanDialogCaption};
 
 HWND FindMsnDialog(DWORD threadId, DWORD processId)
 {
     // Other test programs may show the same dialog at the same time: look past theirs. A message box of
     // the same caption has no MSN fields.
-    for (HWND dialog = FindWindowExA(NULL, NULL, "#32770", DialogCaption); dialog != NULL;
-         dialog = FindWindowExA(NULL, dialog, "#32770", DialogCaption)) {
-        DWORD process = 0;
-        const DWORD thread = GetWindowThreadProcessId(dialog, &process);
-        if (IsWindowVisible(dialog) && GetDlgItem(dialog, IDC_OUTGOING_MSN1) != NULL &&
-            (threadId == 0 || thread == threadId) && (processId == 0 || process == processId))
-            return dialog;
+    for (const std::string& caption : DialogCaptions) {
+        for (HWND dialog = FindWindowExA(NULL, NULL, "#32770", caption.c_str()); dialog != NULL;
+             dialog = FindWindowExA(NULL, dialog, "#32770", caption.c_str())) {
+            DWORD process = 0;
+            const DWORD thread = GetWindowThreadProcessId(dialog, &process);
+            if (IsWindowVisible(dialog) && GetDlgItem(dialog, IDC_OUTGOING_MSN1) != NULL &&
+                (threadId == 0 || thread == threadId) && (processId == 0 || process == processId))
+                return dialog;
+        }
     }
     return NULL;
 }

@@ -11,7 +11,11 @@
 #include <thread>
 #include <vector>
 
+// The dialog's caption, which its notices carry too, in English and in German; both, for whatever
+// finds the dialog or its notices in either language.
 extern const char DialogCaption[];
+extern const char GermanDialogCaption[];
+extern const std::vector<std::string> DialogCaptions;
 
 // The shown MSN dialog of thread `threadId`, or of process `processId` when the thread is 0; or NULL.
 HWND FindMsnDialog(DWORD threadId, DWORD processId = 0);

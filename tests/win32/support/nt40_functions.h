@@ -13,8 +13,8 @@ struct Nt40Library {
 static const char* const Nt40Kernel32[] = {
     "CloseHandle", "CreateEventA", "CreateFileA", "CreateMutexA", "CreateThread", "DeleteCriticalSection", "EnterCriticalSection", "ExitProcess",
     "FormatMessageA", "FreeLibrary", "FreeLibraryAndExitThread", "GetFileAttributesA", "GetCurrentProcess", "GetCurrentProcessId", "GetCurrentThreadId",
-    "GetLastError", "GetModuleFileNameA", "GetModuleHandleA", "GetProcAddress", "GetStartupInfoA",
-    "GetSystemDirectoryA", "GetSystemTimeAsFileTime", "GetTickCount", "GetVersion", "GetVersionExA",
+    "GetACP", "GetLastError", "GetModuleFileNameA", "GetModuleHandleA", "GetProcAddress", "GetStartupInfoA",
+    "GetSystemDirectoryA", "GetSystemTimeAsFileTime", "GetTickCount", "GetUserDefaultLangID", "GetVersion", "GetVersionExA",
     "GetWindowsDirectoryA",
     "InitializeCriticalSection", "InterlockedCompareExchange", "InterlockedDecrement", "InterlockedExchange",
     "InterlockedIncrement", "LeaveCriticalSection", "LoadLibraryA", "LocalAlloc", "LocalFree",

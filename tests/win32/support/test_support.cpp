@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <ostream>
 
 #include "resources/resource_ids.h"
@@ -284,8 +285,8 @@ std::string ProcessTag()
     return tag;
 }
 
-MessageBoxWatcher::MessageBoxWatcher(const char* caption, DWORD processId)
-    : caption_(caption), processId_(processId ? processId : GetCurrentProcessId()), stop_(false), running_(false)
+MessageBoxWatcher::MessageBoxWatcher(const std::vector<std::string>& captions, DWORD processId)
+    : captions_(captions), processId_(processId ? processId : GetCurrentProcessId()), stop_(false), running_(false)
 {
     InitializeCriticalSection(&lock_);
     thread_ = std::thread(&MessageBoxWatcher::Run, this);
@@ -309,6 +310,14 @@ std::vector<std::string> MessageBoxWatcher::Texts()
     return texts;
 }
 
+std::vector<std::string> MessageBoxWatcher::Captions()
+{
+    EnterCriticalSection(&lock_);
+    std::vector<std::string> captions = boxCaptions_;
+    LeaveCriticalSection(&lock_);
+    return captions;
+}
+
 std::vector<bool> MessageBoxWatcher::Topmost()
 {
     EnterCriticalSection(&lock_);
@@ -321,6 +330,7 @@ void MessageBoxWatcher::Clear()
 {
     EnterCriticalSection(&lock_);
     texts_.clear();
+    boxCaptions_.clear();
     topmost_.clear();
     LeaveCriticalSection(&lock_);
 }
@@ -342,30 +352,43 @@ BOOL CALLBACK CollectStaticText(HWND child, LPARAM collected)
 
 }  // namespace
 
+// A shown message box of one of the captions, of the watched process. Other test programs may show
+// boxes of those captions at the same time, and the MSN dialog carries one of them too.
+HWND MessageBoxWatcher::FindBox()
+{
+    for (HWND box = FindWindowExA(NULL, NULL, "#32770", NULL); box != NULL;
+         box = FindWindowExA(NULL, box, "#32770", NULL)) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(box, &owner);
+        if (owner != processId_ || !IsWindowVisible(box) || GetDlgItem(box, IDOK) == NULL ||
+            GetDlgItem(box, IDC_OUTGOING_MSN1) != NULL)
+            continue;
+        char caption[256] = "";
+        GetWindowTextA(box, caption, sizeof caption);
+        if (std::find(captions_.begin(), captions_.end(), caption) != captions_.end())
+            return box;
+    }
+    return NULL;
+}
+
 void MessageBoxWatcher::Run()
 {
     // Only window lookups and messages here: the box may be up while the loader lock is held.
     running_ = true;
     while (!stop_) {
-        // Other test programs may show boxes of that caption at the same time; only the watched one's count.
-        HWND box = NULL;
-        DWORD owner = 0;
-        do {
-            box = FindWindowExA(NULL, box, "#32770", caption_.c_str());
-            owner = 0;
-            if (box != NULL)
-                GetWindowThreadProcessId(box, &owner);
-        } while (box != NULL && (owner != processId_ || !IsWindowVisible(box) ||
-                                 GetDlgItem(box, IDOK) == NULL || GetDlgItem(box, IDC_OUTGOING_MSN1) != NULL));
+        const HWND box = FindBox();
         if (box == NULL) {
             Sleep(20);
             continue;
         }
+        char caption[256] = "";
+        GetWindowTextA(box, caption, sizeof caption);
         std::string text;
         EnumChildWindows(box, CollectStaticText, reinterpret_cast<LPARAM>(&text));
         const bool topmost = (GetWindowLongA(box, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
         EnterCriticalSection(&lock_);
         texts_.push_back(text);
+        boxCaptions_.push_back(caption);
         topmost_.push_back(topmost);
         LeaveCriticalSection(&lock_);
         SendMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);

@@ -112,21 +112,24 @@ private:
     DWORD start_;
 };
 
-// Answers every message box of `caption` that this process (or process `processId`) shows while it
-// runs, keeping its text and whether it was topmost. The MSN dialog, which may carry the same caption,
-// is no message box.
+// Answers every message box of one of `captions` that this process (or process `processId`) shows
+// while it runs, keeping its caption, its text and whether it was topmost. The MSN dialog, which carries
+// the same caption as its notices, is no message box.
 class MessageBoxWatcher {
 public:
-    explicit MessageBoxWatcher(const char* caption = "GetLastError", DWORD processId = 0);
+    explicit MessageBoxWatcher(const std::vector<std::string>& captions = {"GetLastError"}, DWORD processId = 0);
     ~MessageBoxWatcher();
     std::vector<std::string> Texts();
+    std::vector<std::string> Captions();  // of each box, in the order of Texts
     std::vector<bool> Topmost();
     void Clear();
 
 private:
     void Run();
-    std::string caption_;
+    HWND FindBox();
+    std::vector<std::string> captions_;
     DWORD processId_;
+    std::vector<std::string> boxCaptions_;
     std::vector<bool> topmost_;
     std::atomic<bool> stop_;
     std::atomic<bool> running_;
