@@ -59,7 +59,7 @@ void ReasonText(LONG error, char* reason, size_t size)
         LocalFree(text);
     }
     if (text == NULL || reason[0] == '\0') {
-        _snprintf(reason, size - 1, Text->unknownReasonFormat, static_cast<long>(error));
+        _snprintf(reason, size - 1, CallTexts->unknownReasonFormat, static_cast<long>(error));
         reason[size - 1] = '\0';
     }
 }
@@ -87,11 +87,11 @@ void AppendKey(NoticeText* notice, const char* keyPath, SettingsKey key)
 void AppendPlace(NoticeText* notice, const char* keyPath, const SettingsPlace& place)
 {
     if (place.value != NULL) {
-        notice->Append(Text->valueOfKeyBefore);
+        notice->Append(CallTexts->valueOfKeyBefore);
         notice->Append(place.value);
-        notice->Append(Text->valueOfKeyAfter);
+        notice->Append(CallTexts->valueOfKeyAfter);
     } else {
-        notice->Append(Text->registryKeyPlace);
+        notice->Append(CallTexts->registryKeyPlace);
     }
     AppendKey(notice, keyPath, place.key);
 }
@@ -102,9 +102,9 @@ static_assert(SettingsStepCount == CreatingKey + 1, "a verb for each step");
 void AppendFailure(NoticeText* notice, const char* keyPath, const SettingsFailure& failure)
 {
     AppendPlace(notice, keyPath, failure.place);
-    notice->Append(Text->cannotBeBefore);
-    notice->Append(Text->couldNotBe[failure.step]);
-    notice->Append(Text->cannotBeAfter);
+    notice->Append(CallTexts->cannotBeBefore);
+    notice->Append(CallTexts->couldNotBe[failure.step]);
+    notice->Append(CallTexts->cannotBeAfter);
     char reason[512];
     ReasonText(failure.error, reason, sizeof reason);
     notice->Append(reason);
@@ -128,11 +128,11 @@ LRESULT CALLBACK GiveWindowIcon(int code, WPARAM wParam, LPARAM lParam)
 void ShowBox(HWND owner, const char* text, UINT style, UINT icon)
 {
     if (!CapiHoldsAQuestion()) {
-        MessageBoxA(owner, text, Text->caption, style | icon);
+        MessageBoxA(owner, text, CallTexts->caption, style | icon);
         return;
     }
     const HHOOK hook = SetWindowsHookExA(WH_CBT, GiveWindowIcon, NULL, GetCurrentThreadId());
-    MessageBoxA(owner, text, Text->caption, style);
+    MessageBoxA(owner, text, CallTexts->caption, style);
     if (hook != NULL)
         UnhookWindowsHookEx(hook);
 }
@@ -152,7 +152,7 @@ void ShowFromDialog(HWND dialog, const char* text)
 
 void Show(const NoticeText& notice)
 {
-    Show(notice.Get() != NULL ? notice.Get() : Text->saveHeadline);
+    Show(notice.Get() != NULL ? notice.Get() : CallTexts->saveHeadline);
 }
 
 }  // namespace
@@ -167,7 +167,7 @@ void PrepareNotices()
 void ShowLoadFailure(const char* keyPath, const SettingsFailure& failure)
 {
     NoticeText notice;
-    notice.Append(Text->loadHeadline);
+    notice.Append(CallTexts->loadHeadline);
     AppendFailure(&notice, keyPath, failure);
     Show(notice);
 }
@@ -175,10 +175,10 @@ void ShowLoadFailure(const char* keyPath, const SettingsFailure& failure)
 void ShowSaveFailure(const char* keyPath, const SaveReport& report)
 {
     NoticeText notice;
-    notice.Append(Text->saveHeadline);
+    notice.Append(CallTexts->saveHeadline);
     AppendFailure(&notice, keyPath, report.failure);
     if (report.unrestoredCount > 0)
-        notice.Append(Text->unrestoredHeadline);
+        notice.Append(CallTexts->unrestoredHeadline);
     for (size_t i = 0; i < report.unrestoredCount; ++i) {
         notice.Append("\n");
         AppendPlace(&notice, keyPath, report.unrestored[i]);
@@ -188,13 +188,13 @@ void ShowSaveFailure(const char* keyPath, const SaveReport& report)
 
 void ShowCapiSilent()
 {
-    Show(Text->capiSilent);
+    Show(CallTexts->capiSilent);
 }
 
 void ShowCountNotKnown(HWND dialog, uint32_t controller)
 {
     char text[512];
-    _snprintf(text, sizeof text - 1, Text->countNotKnownFormat, static_cast<unsigned long>(controller));
+    _snprintf(text, sizeof text - 1, CallTexts->countNotKnownFormat, static_cast<unsigned long>(controller));
     text[sizeof text - 1] = '\0';
     ShowFromDialog(dialog, text);
 }
@@ -202,7 +202,7 @@ void ShowCountNotKnown(HWND dialog, uint32_t controller)
 void ShowBChannelsChanged(HWND dialog, uint32_t controller, uint32_t bChannels)
 {
     char text[512];
-    _snprintf(text, sizeof text - 1, Text->bChannelsChangedFormat, static_cast<unsigned long>(bChannels),
+    _snprintf(text, sizeof text - 1, CallTexts->bChannelsChangedFormat, static_cast<unsigned long>(bChannels),
               static_cast<unsigned long>(controller));
     text[sizeof text - 1] = '\0';
     ShowFromDialog(dialog, text);

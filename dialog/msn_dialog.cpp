@@ -88,18 +88,18 @@ void FillControllerList(HWND dialog)
 
 void SetControlTexts(HWND dialog)
 {
-    SetDlgItemTextA(dialog, IDC_CHANNEL1_LABEL, Text->channel1Label);
-    SetDlgItemTextA(dialog, IDC_CHANNEL2_LABEL, Text->channel2Label);
+    SetDlgItemTextA(dialog, IDC_CHANNEL1_LABEL, CallTexts->channel1Label);
+    SetDlgItemTextA(dialog, IDC_CHANNEL2_LABEL, CallTexts->channel2Label);
     char build[64];
-    FormatBounded(build, sizeof build, Text->buildFormat, BuildVersion);
+    FormatBounded(build, sizeof build, CallTexts->buildFormat, BuildVersion);
     SetDlgItemTextA(dialog, IDC_BUILD_TEXT, build);
-    SetDlgItemTextA(dialog, IDC_MSN_GROUP, Text->msnGroup);
-    SetDlgItemTextA(dialog, IDC_OUTGOING_HEADER, Text->outgoingHeader);
-    SetDlgItemTextA(dialog, IDC_INCOMING_HEADER, Text->incomingHeader);
-    SetDlgItemTextA(dialog, IDC_CONTROLLER_LABEL, Text->controllerLabel);
-    SetWindowTextA(dialog, Text->caption);
-    SetDlgItemTextA(dialog, IDOK, Text->okButton);
-    SetDlgItemTextA(dialog, IDCANCEL, Text->cancelButton);
+    SetDlgItemTextA(dialog, IDC_MSN_GROUP, CallTexts->msnGroup);
+    SetDlgItemTextA(dialog, IDC_OUTGOING_HEADER, CallTexts->outgoingHeader);
+    SetDlgItemTextA(dialog, IDC_INCOMING_HEADER, CallTexts->incomingHeader);
+    SetDlgItemTextA(dialog, IDC_CONTROLLER_LABEL, CallTexts->controllerLabel);
+    SetWindowTextA(dialog, CallTexts->caption);
+    SetDlgItemTextA(dialog, IDOK, CallTexts->okButton);
+    SetDlgItemTextA(dialog, IDCANCEL, CallTexts->cancelButton);
 }
 
 // Moves the MSN slots into their fields, in slot order.
@@ -186,8 +186,8 @@ BOOL OnPaint(HWND dialog)
 
 void ShowControllerListHint(HWND dialog)
 {
-    const char* const hints[] = {Text->controllerMissingHint, Text->countNotKnownHint, Text->controllerHint,
-                                 Text->primaryRateControllerHint};
+    const char* const hints[] = {CallTexts->controllerMissingHint, CallTexts->countNotKnownHint, CallTexts->controllerHint,
+                                 CallTexts->primaryRateControllerHint};
     ShowHint(dialog, hints[Shown]);
 }
 
@@ -197,12 +197,12 @@ void ShowMsnHint(HWND dialog, int channel, bool outgoing)
     if (AdapterSettings.ControllerCount > 1) {
         const int selected = SelectedController(dialog);
         if (selected != CB_ERR)
-            FormatBounded(suffix, sizeof suffix, Text->controllerSuffixFormat, selected + 1);
+            FormatBounded(suffix, sizeof suffix, CallTexts->controllerSuffixFormat, selected + 1);
         else if (outgoing)
-            FormatBounded(suffix, sizeof suffix, "%s", Text->noSelectionOutgoingSuffix);
+            FormatBounded(suffix, sizeof suffix, "%s", CallTexts->noSelectionOutgoingSuffix);
     }
     char hint[512];
-    FormatBounded(hint, sizeof hint, outgoing ? Text->outgoingMsnHintFormat : Text->incomingMsnHintFormat, channel,
+    FormatBounded(hint, sizeof hint, outgoing ? CallTexts->outgoingMsnHintFormat : CallTexts->incomingMsnHintFormat, channel,
                   suffix);
     ShowHint(dialog, hint);
 }

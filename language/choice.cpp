@@ -14,7 +14,7 @@ const Language Languages[] = {
 
 }  // namespace
 
-const Texts* Text = &EnglishTexts;
+const Texts* CallTexts = &EnglishTexts;
 
 const Texts& TextsFor(uint16_t languageId, uint32_t ansiCodePage)
 {
@@ -27,5 +27,5 @@ const Texts& TextsFor(uint16_t languageId, uint32_t ansiCodePage)
 
 void ChooseLanguage(uint16_t languageId, uint32_t ansiCodePage)
 {
-    Text = &TextsFor(languageId, ansiCodePage);
+    CallTexts = &TextsFor(languageId, ansiCodePage);
 }

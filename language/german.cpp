@@ -20,14 +20,14 @@ const Texts GermanTexts = {
     .controllerMissingHint =
         "Der angegebene ISDN-Controller ist nicht vorhanden.\nBitte w\344hlen Sie einen ISDN-Controller aus der Liste.",
     .controllerHint =
-        "Geben Sie die Nummer des ISDN-Controllers an, der verwendet werden soll. Beim Kestin ISDN-Controller Lumen "
-        "geben Sie die Nummer des S0-Anschlusses an (siehe Handbuch).",
+        "Geben Sie die Nummer des zu verwendenden ISDN-Controllers an. Beim Kestin ISDN-Controller Lumen geben Sie "
+        "die Nummer des S0-Anschlusses an (siehe Handbuch).",
     .primaryRateControllerHint =
-        "Der gew\344hlte ISDN-Controller ist ein ISDN-Controller f\374r den S2M-Anschluss.\nMSN-Einstellungen sind "
-        "f\374r den S2M-Controller und den Kestin ISDN-Controller Sable / Sable-R nicht m\366glich.",
+        "Der gew\344hlte ISDN-Controller ist einer f\374r den S2M-Anschluss.\nMSN-Einstellungen sind f\374r "
+        "S2M-Controller und den Kestin ISDN-Controller Sable / Sable-R nicht m\366glich.",
     .countNotKnownHint =
-        "Die Anzahl der B-Kan\344le des gew\344hlten ISDN-Controllers ist nicht bekannt: Die CAPI 2.0-Bibliothek "
-        "antwortet nicht.\nBitte w\344hlen Sie einen anderen ISDN-Controller, oder brechen Sie ab.",
+        "Die Zahl der B-Kan\344le dieses ISDN-Controllers ist nicht bekannt: Die CAPI 2.0-Bibliothek antwortet "
+        "nicht.\nBitte w\344hlen Sie einen anderen ISDN-Controller, oder brechen Sie ab.",
     .outgoingMsnHintFormat =
         "Geben Sie die MSN f\374r abgehende Rufe auf B-Kanal %d%s ein.\nIst keine MSN angegeben, wird die erste MSN "
         "des zugeteilten Rufnummernblocks verwendet.",

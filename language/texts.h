@@ -61,7 +61,7 @@ extern const Texts GermanTexts;
 const Texts& TextsFor(uint16_t languageId, uint32_t ansiCodePage);
 
 // The texts the running call shows: English until a call chooses.
-extern const Texts* Text;
+extern const Texts* CallTexts;
 
 // Chosen once at the start of a call.
 void ChooseLanguage(uint16_t languageId, uint32_t ansiCodePage);

@@ -10,8 +10,9 @@
 # configuration. With
 # $DISPLAY the dialog is yours to use; without one it runs on a private Xvfb display, a screenshot is
 # saved, the dialog is confirmed (and cancelled if OK leaves it open), and every notice is answered and
-# its text printed. The keys are printed before and after. KESTIN_WINEPREFIX names another wine prefix
-# than the project's (build/win32/wine-prefix).
+# its text printed. The keys are printed before and after. The dialog and its notices speak the
+# language of the locale (LANG=de_DE.UTF-8: German). KESTIN_WINEPREFIX names another wine prefix than the
+# project's (build/win32/wine-prefix).
 set -eu
 cd "$(dirname "$0")/.."
 arguments=("$@")
@@ -99,7 +100,8 @@ host=$!
 if [ -n "${KESTIN_IN_XVFB:-}" ]; then
     # Headless: take a picture of the dialog, then confirm it with Enter. A notice carries the dialog's
     # caption too, but it is answered at once: only a window still there a second later is the dialog.
-    caption="Kestin NDIS WAN CAPI Driver Properties"
+    # Its caption in English or in German, as the locale has it.
+    caption="Kestin NDIS WAN CAPI Driver Properties|Eigenschaften des Kestin NDIS WAN CAPI-Treibers"
     window=
     while [ -z "$window" ] && kill -0 "$host" 2>/dev/null; do
         window=$(xdotool search --onlyvisible --name "$caption" 2>/dev/null | head -n 1 || true)

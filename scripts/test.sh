@@ -13,7 +13,9 @@ bash scripts/build.sh
 # resource the others need. Wine takes only absolute prefix paths.
 makers=()
 for prefix in "wine-prefix" "wine-prefix-no-display" "wine-prefix-without-capi --without-capi" \
-    "wine-prefix-nt40 --without-capi --nt40" "wine-prefix-faults --without-capi" "wine-prefix-demo"; do
+    "wine-prefix-nt40 --without-capi --nt40" "wine-prefix-faults --without-capi" "wine-prefix-demo" \
+    "wine-prefix-dpi96 --dpi 96" "wine-prefix-dpi120 --dpi 120" "wine-prefix-dpi144 --dpi 144" \
+    "wine-prefix-language"; do
     # shellcheck disable=SC2086
     bash scripts/wine-prefix.sh "$PWD"/build/win32/$prefix &
     makers+=($!)

@@ -180,11 +180,11 @@ TEST(LanguageChoice, TheUsersLanguageWhereTheSystemShowsItsLetters)
 
 TEST(LanguageChoice, EachCallChoosesAfresh)
 {
-    EXPECT_EQ(Text, &EnglishTexts) << "before any call";
+    EXPECT_EQ(CallTexts, &EnglishTexts) << "before any call";
     ChooseLanguage(0x0407, 1252);
-    EXPECT_EQ(Text, &GermanTexts);
+    EXPECT_EQ(CallTexts, &GermanTexts);
     ChooseLanguage(0x0409, 1252);
-    EXPECT_EQ(Text, &EnglishTexts);
+    EXPECT_EQ(CallTexts, &EnglishTexts);
 }
 
 }  // namespace

@@ -13,19 +13,6 @@ protected:
         Entry::TearDown();
         DeleteAdapterValuesAtRoot();
     }
-    static std::string SystemText(LONG error)
-    {
-        char* text = nullptr;
-        FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, error, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<char*>(&text), 0,
-                       nullptr);
-        std::string result = text ? text : "";
-        if (text)
-            LocalFree(text);
-        while (!result.empty() && (result.back() == '\r' || result.back() == '\n' || result.back() == ' '))
-            result.pop_back();
-        return result;
-    }
 };
 
 TEST_F(EntryUnsaved, AKeyThatCannotBeWrittenGivesCancel)

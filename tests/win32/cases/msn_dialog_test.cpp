@@ -1,19 +1,9 @@
 // The MSN dialog under wine's dialog manager: initialisation, hints, the controller list, accept and
 // cancel, the procedure's return values, and the painted logo. A second thread drives the dialog.
-#include <gtest/gtest.h>
-
-#include <string.h>
-
 #include <algorithm>
 #include <set>
 
-#include "capi/capi_library.h"
-#include "dialog/msn_dialog.h"
-#include "dialog_driver.h"
-#include "resources/module_handle.h"
-#include "resources/resource_ids.h"
-#include "settings/adapter_settings.h"
-#include "test_support.h"
+#include "dialog_fixture.h"
 
 namespace {
 
@@ -67,29 +57,7 @@ void ExpectEnabling(const Enabling& shown, bool ok, bool msn, int focus, const s
     EXPECT_EQ(shown.hint, hint) << name;
 }
 
-class MsnDialog : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_NE(LoadDialogResources(), nullptr) << "kestinwanpe.dll not found beside the test";
-        Prepare(1, 1, {2});
-    }
-    void Prepare(uint32_t count, uint32_t number, const std::vector<uint16_t>& channels)
-    {
-        BeginCapiCall();
-        ClearMsnSlots(&AdapterSettings);
-        AdapterSettings.ControllerCount = count;
-        AdapterSettings.ControllerNumber = number;
-        capi.SetControllers(channels);
-    }
-    void SetSlots(const char* out1, const char* in1, const char* out2, const char* in2)
-    {
-        const char* texts[] = {out1, in1, out2, in2};
-        for (size_t i = 0; i < MsnSlotCount; ++i)
-            strcpy(AdapterSettings.MsnSlots[i], texts[i]);
-    }
-    CapiDoubleControl capi;
-};
+class MsnDialog : public DialogFixture {};
 
 TEST_F(MsnDialog, InitialisationSetsEveryText)
 {

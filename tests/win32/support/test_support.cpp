@@ -58,6 +58,20 @@ std::string ExecutableDirectory()
     return directory.substr(0, directory.find_last_of('\\'));
 }
 
+std::string SystemText(LONG error)
+{
+    char* text = nullptr;
+    FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                   nullptr, error, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<char*>(&text), 0,
+                   nullptr);
+    std::string result = text ? text : "";
+    if (text)
+        LocalFree(text);
+    while (!result.empty() && (result.back() == '\r' || result.back() == '\n' || result.back() == ' '))
+        result.pop_back();
+    return result;
+}
+
 bool operator==(const StoredValue& a, const StoredValue& b)
 {
     return a.type == b.type && a.bytes == b.bytes;

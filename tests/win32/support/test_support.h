@@ -31,6 +31,8 @@ bool CapiLibraryLoaded();
 // Waits, at most `milliseconds`, until no module of that name is loaded; true when none is.
 bool WaitUntilUnloaded(const char* module, DWORD milliseconds);
 std::string ExecutableDirectory();
+// The system's text for an error code, without its line end; "" when it has none.
+std::string SystemText(LONG error);
 
 // A registry value as stored: its type and exact bytes.
 struct StoredValue {
