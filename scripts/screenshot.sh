@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Takes the picture of the dialog shown in the README: two controllers (2 and 30 B channels), the first
-# selected, MSNs filled in, the hint for the first field, on a private Xvfb display.
-#   bash scripts/screenshot.sh [output.png]      (default docs/msn-dialog.png)
+# selected, MSNs filled in, the hint for the first field, on a private Xvfb display, in the language of
+# the locale.
+#   bash scripts/screenshot.sh [output.png]                              (default docs/msn-dialog.png)
+#   LANG=de_DE.UTF-8 bash scripts/screenshot.sh docs/msn-dialog-de.png   (the German one)
 set -eu
 cd "$(dirname "$0")/.."
 output=${1:-docs/msn-dialog.png}
@@ -13,7 +15,7 @@ fi
 folder=build/win32/tests/win32/dialog
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-(cd "$folder" && WINEDLLOVERRIDES=capi2032=n KESTIN_CAPI_CHANNELS=2,30 \
+(cd "$folder" && KESTIN_LANG=${LANG:-C.UTF-8} WINEDLLOVERRIDES=capi2032=n KESTIN_CAPI_CHANNELS=2,30 \
     ../../../wine-run kestin_dialog_host.exe 2 1 5551234 5551235 5551236 "" >"$log" 2>/dev/null) &
 host=$!
 for _ in $(seq 300); do
