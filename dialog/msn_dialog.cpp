@@ -186,8 +186,8 @@ BOOL OnPaint(HWND dialog)
 
 void ShowControllerListHint(HWND dialog)
 {
-    const char* const hints[] = {CallTexts->controllerMissingHint, CallTexts->countNotKnownHint, CallTexts->controllerHint,
-                                 CallTexts->primaryRateControllerHint};
+    const char* const hints[] = {CallTexts->controllerMissingHint, CallTexts->countNotKnownHint,
+                                 CallTexts->controllerHint, CallTexts->primaryRateControllerHint};
     ShowHint(dialog, hints[Shown]);
 }
 
@@ -201,9 +201,9 @@ void ShowMsnHint(HWND dialog, int channel, bool outgoing)
         else if (outgoing)
             FormatBounded(suffix, sizeof suffix, "%s", CallTexts->noSelectionOutgoingSuffix);
     }
+    const char* const format = outgoing ? CallTexts->outgoingMsnHintFormat : CallTexts->incomingMsnHintFormat;
     char hint[512];
-    FormatBounded(hint, sizeof hint, outgoing ? CallTexts->outgoingMsnHintFormat : CallTexts->incomingMsnHintFormat, channel,
-                  suffix);
+    FormatBounded(hint, sizeof hint, format, channel, suffix);
     ShowHint(dialog, hint);
 }
 

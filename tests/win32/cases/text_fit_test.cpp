@@ -96,57 +96,7 @@ Measured MeasureCaption(HWND dialog)
     return Measured{"caption", caption, {needed.right, needed.bottom}, room};
 }
 
-class TextFit : public DialogFixture {
-protected:
-    // Shows the dialog in each state that has a text of its own and measures every text as shown.
-    std::vector<Measured> MeasureEveryText()
-    {
-        std::vector<Measured> measured;
-        auto control = [&](HWND dialog, const char* what, int id) {
-            measured.push_back(MeasureInControl(GetDlgItem(dialog, id), what, ControlText(dialog, id)));
-        };
-        auto hint = [&](HWND dialog, const char* what, int focus) {
-            if (focus != 0)
-                MoveFocus(dialog, focus);
-            control(dialog, what, IDC_HINT_TEXT);
-        };
-        // The longest controller number a profile can count, in the hints of the fields.
-        Prepare(65535, 65535, std::vector<uint16_t>(65535, 2));
-        RunMsnDialog([&](HWND dialog) {
-            measured.push_back(MeasureCaption(dialog));
-            const std::pair<const char*, int> controls[] = {
-                {"channel 1", IDC_CHANNEL1_LABEL}, {"channel 2", IDC_CHANNEL2_LABEL},
-                {"build", IDC_BUILD_TEXT}, {"group", IDC_MSN_GROUP},
-                {"outgoing column", IDC_OUTGOING_HEADER}, {"incoming column", IDC_INCOMING_HEADER},
-                {"controller label", IDC_CONTROLLER_LABEL}, {"OK", IDOK}, {"Cancel", IDCANCEL}};
-            for (const auto& c : controls)
-                control(dialog, c.first, c.second);
-            hint(dialog, "outgoing 1, controller 65535", IDC_OUTGOING_MSN1);
-            hint(dialog, "incoming 1, controller 65535", IDC_INCOMING_MSN1);
-            hint(dialog, "outgoing 2, controller 65535", IDC_OUTGOING_MSN2);
-            hint(dialog, "incoming 2, controller 65535", IDC_INCOMING_MSN2);
-            hint(dialog, "controller list", IDC_CONTROLLER_LIST);
-        });
-        Prepare(2, 5, {2, 2});
-        RunMsnDialog([&](HWND dialog) {
-            hint(dialog, "no controller", 0);
-            hint(dialog, "outgoing 1, none chosen", IDC_OUTGOING_MSN1);
-        });
-        Prepare(3, 2, {2, 30, 2});
-        RunMsnDialog([&](HWND dialog) { hint(dialog, "primary rate", 0); });
-        // A choice the library leaves unanswered: the hint comes once the choice's wait has run out.
-        Prepare(2, 1, {2, 2});
-        RunMsnDialog([&](HWND dialog) {
-            capi.State().holdProfile = 1;
-            SelectController(dialog, 1);
-            hint(dialog, "count not known", 0);
-            capi.State().holdProfile = 0;
-        });
-        for (int waited = 0; CapiHoldsAQuestion() && waited < 5000; waited += 10)
-            Sleep(10);
-        return measured;
-    }
-};
+class TextFit : public DialogFixture {};
 
 TEST_F(TextFit, EveryTextIsDrawnWholeInItsControl)
 {
@@ -160,8 +110,14 @@ TEST_F(TextFit, EveryTextIsDrawnWholeInItsControl)
     const std::pair<const char*, uint16_t> languages[] = {{"English", 0x0409}, {"German", 0x0407}};
     for (const auto& language : languages) {
         Speak(language.second);
-        const std::vector<Measured> measured = MeasureEveryText();
-        EXPECT_EQ(measured.size(), 19u) << language.first;
+        std::vector<Measured> measured;
+        VisitEveryText([&](HWND window, const char* what) {
+            char text[512] = "";
+            GetWindowTextA(window, text, sizeof text);
+            const bool caption = GetParent(window) == NULL;
+            measured.push_back(caption ? MeasureCaption(window) : MeasureInControl(window, what, text));
+        });
+        EXPECT_EQ(measured.size(), 21u) << language.first << ": not every text was reached";
         for (const Measured& m : measured) {
             // The figures, for whoever fits a new text: what each one needs of the room it has.
             printf("%d dpi, %s, %s: %ldx%ld of %ldx%ld\n", dpi, language.first, m.what.c_str(), m.needed.cx,
