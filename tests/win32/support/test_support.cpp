@@ -400,6 +400,11 @@ void MessageBoxWatcher::Run()
         std::string text;
         EnumChildWindows(box, CollectStaticText, reinterpret_cast<LPARAM>(&text));
         const bool topmost = (GetWindowLongA(box, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+        // The MSN dialog, ending while it was looked at, can pass for a box: its MSN fields go before
+        // its buttons. A dialog hides as it ends, before any control goes, so only a window still shown
+        // now was a box all along.
+        if (!IsWindowVisible(box))
+            continue;
         EnterCriticalSection(&lock_);
         texts_.push_back(text);
         boxCaptions_.push_back(caption);
