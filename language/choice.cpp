@@ -9,7 +9,7 @@ struct Language {
     const Texts* texts;
 };
 const Language Languages[] = {
-    {0x07, &GermanTexts},
+    {0x07, &GermanTexts},  // German: Germany, Austria, Switzerland, Luxembourg, Liechtenstein
 };
 
 }  // namespace
