@@ -22,8 +22,8 @@ const LONG UnknownError = 0x20001234;  // no system text: the notice gives the n
 
 const std::vector<Language>& Languages()
 {
-    static const std::string english = "Kestin NDIS WAN CAPI Driver Properties";
-    static const std::string german = "Eigenschaften des Kestin NDIS WAN CAPI-Treibers";
+    static const std::string english = DialogCaption;
+    static const std::string german = GermanDialogCaption;
     static const std::vector<Language> languages = {
         {"English",
          0x0409,

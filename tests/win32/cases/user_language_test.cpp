@@ -17,12 +17,12 @@ Spoken Expected(const std::string& language, const std::string& keyPath)
     const std::string key = "HKEY_LOCAL_MACHINE\\" + keyPath;
     const std::string reason = SystemText(ERROR_FILE_NOT_FOUND);
     if (language == "German")
-        return {"Eigenschaften des Kestin NDIS WAN CAPI-Treibers", "&Abbrechen", "ISDN-Controller-&Nummer:",
+        return {GermanDialogCaption, "&Abbrechen", "ISDN-Controller-&Nummer:",
                 "Geben Sie die Nummer des zu verwendenden ISDN-Controllers an. Beim Kestin ISDN-Controller Lumen "
                 "geben Sie die Nummer des S0-Anschlusses an (siehe Handbuch).",
                 "Die Einstellungen konnten nicht gespeichert werden. Der Registrierungsschl\374ssel\n" + key +
                     "\nkann nicht zum Schreiben ge\366ffnet werden:\n" + reason};
-    return {"Kestin NDIS WAN CAPI Driver Properties", "&Cancel", "ISDN-Controller &Number:", ControllerHint,
+    return {DialogCaption, "&Cancel", "ISDN-Controller &Number:", ControllerHint,
             "The settings could not be saved. The registry key\n" + key + "\ncannot be opened for writing:\n" +
                 reason};
 }

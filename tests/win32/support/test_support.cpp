@@ -366,9 +366,9 @@ BOOL CALLBACK CollectStaticText(HWND child, LPARAM collected)
 
 }  // namespace
 
-// A shown message box of one of the captions, of the watched process. Other test programs may show
-// boxes of those captions at the same time, and the MSN dialog carries one of them too.
-HWND MessageBoxWatcher::FindBox()
+// A shown message box of one of the captions, of the watched process, and its caption. Other test
+// programs may show boxes of those captions at the same time, and the MSN dialog carries one of them too.
+HWND MessageBoxWatcher::FindBox(std::string* found)
 {
     for (HWND box = FindWindowExA(NULL, NULL, "#32770", NULL); box != NULL;
          box = FindWindowExA(NULL, box, "#32770", NULL)) {
@@ -379,8 +379,10 @@ HWND MessageBoxWatcher::FindBox()
             continue;
         char caption[256] = "";
         GetWindowTextA(box, caption, sizeof caption);
-        if (std::find(captions_.begin(), captions_.end(), caption) != captions_.end())
+        if (std::find(captions_.begin(), captions_.end(), caption) != captions_.end()) {
+            *found = caption;
             return box;
+        }
     }
     return NULL;
 }
@@ -390,13 +392,12 @@ void MessageBoxWatcher::Run()
     // Only window lookups and messages here: the box may be up while the loader lock is held.
     running_ = true;
     while (!stop_) {
-        const HWND box = FindBox();
+        std::string caption;
+        const HWND box = FindBox(&caption);
         if (box == NULL) {
             Sleep(20);
             continue;
         }
-        char caption[256] = "";
-        GetWindowTextA(box, caption, sizeof caption);
         std::string text;
         EnumChildWindows(box, CollectStaticText, reinterpret_cast<LPARAM>(&text));
         const bool topmost = (GetWindowLongA(box, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;

@@ -128,7 +128,7 @@ public:
 
 private:
     void Run();
-    HWND FindBox();
+    HWND FindBox(std::string* caption);
     std::vector<std::string> captions_;
     DWORD processId_;
     std::vector<std::string> boxCaptions_;
